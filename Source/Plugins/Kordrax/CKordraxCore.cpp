@@ -303,6 +303,26 @@ void CKordraxCore::ConnectOutputCurves()
 
 // ---- parameters ----
 
+void CKordraxCore::SetParamsIncrements(const Velmor::Containers::IConstValueVector<double>& increments,
+                                       int slot) noexcept
+{
+    ConvertParamValues(increments, slot);
+    if (increments.GetCount() != ParamsCount || slot < 1 || slot > 2)
+        return;
+    if (slot == 1)
+        mMovingCount = 0;
+    for (int i = 0; i < ParamsCount; ++i)
+    {
+        if (increments.GetValue(i) == 0.0)
+            continue;
+        mValuesMove = true;
+        if (slot == 2)
+            mRampBends = true;
+        else
+            mMoving[static_cast<std::size_t>(mMovingCount++)] = i;
+    }
+}
+
 void CKordraxCore::ConvertParamValues(const Velmor::Containers::IConstValueVector<double>& values, int slot) noexcept
 {
     if (values.GetCount() != ParamsCount || slot < 0 || slot > 2)
@@ -334,6 +354,8 @@ void CKordraxCore::ConvertParamValues(const Velmor::Containers::IConstValueVecto
         default: break;
         }
         mRamp.Set(slot, i, out);
+        if (slot == 1)
+            mSteps[static_cast<std::size_t>(i)] = out;
     }
 }
 
@@ -641,6 +663,8 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
         mDisplayRefresh = false;
     mControlSample = 0;
     mValuesMove = false;
+    mMovingCount = 0;
+    mRampBends = false;
     UpdateHistogramCounting(context.samplesCount);
     RunFrames(*this, context, [&] {
         mFrames.ProcessBlock(*this, context);

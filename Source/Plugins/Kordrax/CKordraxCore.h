@@ -161,13 +161,25 @@ private:
         std::atomic<bool>& mRead;
     };
     // The frame driver's hooks.
-    void SetParamsIncrements(const Velmor::Containers::IConstValueVector<double>& increments, int slot) noexcept
+    void SetParamsIncrements(const Velmor::Containers::IConstValueVector<double>& increments, int slot) noexcept;
+    /** A straight ramp steps only the values that move, from the increments kept beside the
+        ramp (the others would step by a neutral 0 or 1); a bent one steps every value. */
+    void StepParams(int slot) noexcept
     {
-        ConvertParamValues(increments, slot);
-        for (int i = 0; i < increments.GetCount() && !mValuesMove; ++i)
-            mValuesMove = increments.GetValue(i) != 0.0;
+        if (mRampBends)
+        {
+            mRamp.Step(slot);
+            return;
+        }
+        if (slot != 1)
+            return;
+        for (int k = 0; k < mMovingCount; ++k)
+        {
+            const int i = mMoving[static_cast<std::size_t>(k)];
+            const double step = mSteps[static_cast<std::size_t>(i)];
+            mRamp.Set(0, i, i == Drive ? mRamp[i] * step : mRamp[i] + step);
+        }
     }
-    void StepParams(int slot) noexcept { mRamp.Step(slot); }
     /** The plain values on every sample; the curve, the envelope's coefficients and the phase
         shift's sections on the control grid of the filters, counted from the block's start. */
     void UpdateControl() noexcept
@@ -280,6 +292,12 @@ private:
     /** A value moves in this block: the envelope's bent steps and the shape blend take their
         powers through the cheaper forms, which a block of fixed values never uses. */
     bool mValuesMove = false;
+    /** This block's per-sample increments in internal units (slot 1), the values they move, and
+        whether the ramp bends (slot 2 moves). */
+    std::array<double, ParamsCount> mSteps{};
+    std::array<int, ParamsCount> mMoving{};
+    int mMovingCount = 0;
+    bool mRampBends = false;
 };
 
 } // namespace PluginsFilters
