@@ -38,6 +38,10 @@ private:
     void StepParams(int slot) noexcept { mRamp.Step(slot); }
     void UpdateControl() noexcept;
     [[gnu::always_inline]] void ProcessFrame(double* frame) noexcept;
+    /** [audio thread] After BeginBlock, a one-channel block with the follower and the law in
+        registers: the frame loop's reads, steps and control updates in the same order. False,
+        touching nothing, for any other layout. */
+    bool RunMonoBlock(const CProcessContext& context) noexcept;
 
     bool mGate;
     CProcessInfo mProcessInfo;
