@@ -31,6 +31,32 @@ constexpr const char* kRightsNotice = "Copyright (c) Tarnwick Audio. All rights 
 constexpr double kLn10 = 2.302585092994046;
 constexpr int kMaxShiftSections = CKordraxCore::kMaxShiftOrder / 2;
 
+/** The values UpdatePlainState and ProcessFrame read on every sample. */
+constexpr bool ReadEverySample(int i) noexcept
+{
+    switch (i)
+    {
+    case CKordraxCore::DynAttackShape:
+    case CKordraxCore::DynReleaseShape:
+    case CKordraxCore::ShapeMix:
+    case CKordraxCore::BitDepth:
+    case CKordraxCore::Rectify:
+    case CKordraxCore::DynRange:
+    case CKordraxCore::DynThreshold:
+    case CKordraxCore::DynCeiling:
+    case CKordraxCore::Mix: return true;
+    default: return false;
+    }
+}
+
+/** The values only the designs of UpdateDerivedState read; the rest (the stage counts) are
+    read only between blocks. */
+constexpr bool ReadByDesigns(int i) noexcept
+{
+    return !ReadEverySample(i) && i != CKordraxCore::Oversample && i != CKordraxCore::Decimation &&
+           i != CKordraxCore::AntiAlias;
+}
+
 /** pow, skipping the call for the linear shape (exponent 1), the default of both envelope shapes. */
 inline double ShapedStep(double distance, double exponent, bool moving) noexcept
 {
@@ -310,7 +336,11 @@ void CKordraxCore::SetParamsIncrements(const Velmor::Containers::IConstValueVect
     if (increments.GetCount() != ParamsCount || slot < 1 || slot > 2)
         return;
     if (slot == 1)
+    {
         mMovingCount = 0;
+        mDesignMovingCount = 0;
+        mPendingSteps = 0;
+    }
     for (int i = 0; i < ParamsCount; ++i)
     {
         if (increments.GetValue(i) == 0.0)
@@ -318,8 +348,33 @@ void CKordraxCore::SetParamsIncrements(const Velmor::Containers::IConstValueVect
         mValuesMove = true;
         if (slot == 2)
             mRampBends = true;
-        else
+        else if (ReadEverySample(i))
             mMoving[static_cast<std::size_t>(mMovingCount++)] = i;
+        else if (ReadByDesigns(i))
+            mDesignMoving[static_cast<std::size_t>(mDesignMovingCount++)] = i;
+    }
+}
+
+void CKordraxCore::CatchUpDesignValues() noexcept
+{
+    const int pending = mPendingSteps;
+    mPendingSteps = 0;
+    if (pending == 0 || mRampBends)
+        return;
+    for (int k = 0; k < mDesignMovingCount; ++k)
+    {
+        const int i = mDesignMoving[static_cast<std::size_t>(k)];
+        const double step = mSteps[static_cast<std::size_t>(i)];
+        double value = mRamp[i];
+        if (i == Drive)
+        {
+            // Factor by factor, as the per-sample steps would have multiplied.
+            for (int n = 0; n < pending; ++n)
+                value *= step;
+        }
+        else
+            value += pending * step;
+        mRamp.Set(0, i, value);
     }
 }
 
@@ -664,6 +719,8 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
     mControlSample = 0;
     mValuesMove = false;
     mMovingCount = 0;
+    mDesignMovingCount = 0;
+    mPendingSteps = 0;
     mRampBends = false;
     UpdateHistogramCounting(context.samplesCount);
     RunFrames(*this, context, [&] {

@@ -163,7 +163,9 @@ private:
     // The frame driver's hooks.
     void SetParamsIncrements(const Velmor::Containers::IConstValueVector<double>& increments, int slot) noexcept;
     /** A straight ramp steps only the values that move, from the increments kept beside the
-        ramp (the others would step by a neutral 0 or 1); a bent one steps every value. */
+        ramp (the others would step by a neutral 0 or 1): every sample those read every sample,
+        at the next design those only the designs read (their steps since then at once), and
+        never those read only between blocks. A bent ramp steps every value every sample. */
     void StepParams(int slot) noexcept
     {
         if (mRampBends)
@@ -176,16 +178,21 @@ private:
         for (int k = 0; k < mMovingCount; ++k)
         {
             const int i = mMoving[static_cast<std::size_t>(k)];
-            const double step = mSteps[static_cast<std::size_t>(i)];
-            mRamp.Set(0, i, i == Drive ? mRamp[i] * step : mRamp[i] + step);
+            mRamp.Set(0, i, mRamp[i] + mSteps[static_cast<std::size_t>(i)]);
         }
+        ++mPendingSteps;
     }
+    /** The steps the values read only by the designs still owe. */
+    void CatchUpDesignValues() noexcept;
     /** The plain values on every sample; the curve, the envelope's coefficients and the phase
         shift's sections on the control grid of the filters, counted from the block's start. */
     void UpdateControl() noexcept
     {
         if ((mControlSample++ & kDesignMask) == 0)
+        {
+            CatchUpDesignValues();
             UpdateDerivedState();
+        }
         else
             UpdatePlainState();
     }
@@ -297,6 +304,9 @@ private:
     std::array<double, ParamsCount> mSteps{};
     std::array<int, ParamsCount> mMoving{};
     int mMovingCount = 0;
+    std::array<int, ParamsCount> mDesignMoving{};
+    int mDesignMovingCount = 0;
+    int mPendingSteps = 0;
     bool mRampBends = false;
 };
 
