@@ -31,10 +31,38 @@ constexpr const char* kRightsNotice = "Copyright (c) Tarnwick Audio. All rights 
 constexpr double kLn10 = 2.302585092994046;
 constexpr int kMaxShiftSections = CKordraxCore::kMaxShiftOrder / 2;
 
-/** pow, skipping the call for the linear shape (exponent 1), the default of both envelope shapes. */
-inline double ShapedStep(double distance, double exponent) noexcept
+/** The values UpdatePlainState and ProcessFrame read on every sample. */
+constexpr bool ReadEverySample(int i) noexcept
 {
-    return exponent == 1.0 ? distance : std::pow(distance, exponent);
+    switch (i)
+    {
+    case CKordraxCore::DynAttackShape:
+    case CKordraxCore::DynReleaseShape:
+    case CKordraxCore::ShapeMix:
+    case CKordraxCore::BitDepth:
+    case CKordraxCore::Rectify:
+    case CKordraxCore::DynRange:
+    case CKordraxCore::DynThreshold:
+    case CKordraxCore::DynCeiling:
+    case CKordraxCore::Mix: return true;
+    default: return false;
+    }
+}
+
+/** The values only the designs of UpdateDerivedState read; the rest (the stage counts) are
+    read only between blocks. */
+constexpr bool ReadByDesigns(int i) noexcept
+{
+    return !ReadEverySample(i) && i != CKordraxCore::Oversample && i != CKordraxCore::Decimation &&
+           i != CKordraxCore::AntiAlias;
+}
+
+/** pow, skipping the call for the linear shape (exponent 1), the default of both envelope shapes. */
+inline double ShapedStep(double distance, double exponent, bool moving) noexcept
+{
+    if (exponent == 1.0)
+        return distance;
+    return moving ? CTransferFunction::PowMoving(distance, exponent) : std::pow(distance, exponent);
 }
 
 inline double Flush(double value) noexcept
@@ -301,6 +329,55 @@ void CKordraxCore::ConnectOutputCurves()
 
 // ---- parameters ----
 
+void CKordraxCore::SetParamsIncrements(const Velmor::Containers::IConstValueVector<double>& increments,
+                                       int slot) noexcept
+{
+    ConvertParamValues(increments, slot);
+    if (increments.GetCount() != ParamsCount || slot < 1 || slot > 2)
+        return;
+    if (slot == 1)
+    {
+        mMovingCount = 0;
+        mDesignMovingCount = 0;
+        mPendingSteps = 0;
+    }
+    for (int i = 0; i < ParamsCount; ++i)
+    {
+        if (increments.GetValue(i) == 0.0)
+            continue;
+        mValuesMove = true;
+        if (slot == 2)
+            mRampBends = true;
+        else if (ReadEverySample(i))
+            mMoving[static_cast<std::size_t>(mMovingCount++)] = i;
+        else if (ReadByDesigns(i))
+            mDesignMoving[static_cast<std::size_t>(mDesignMovingCount++)] = i;
+    }
+}
+
+void CKordraxCore::CatchUpDesignValues() noexcept
+{
+    const int pending = mPendingSteps;
+    mPendingSteps = 0;
+    if (pending == 0 || mRampBends)
+        return;
+    for (int k = 0; k < mDesignMovingCount; ++k)
+    {
+        const int i = mDesignMoving[static_cast<std::size_t>(k)];
+        const double step = mSteps[static_cast<std::size_t>(i)];
+        double value = mRamp[i];
+        if (i == Drive)
+        {
+            // Factor by factor, as the per-sample steps would have multiplied.
+            for (int n = 0; n < pending; ++n)
+                value *= step;
+        }
+        else
+            value += pending * step;
+        mRamp.Set(0, i, value);
+    }
+}
+
 void CKordraxCore::ConvertParamValues(const Velmor::Containers::IConstValueVector<double>& values, int slot) noexcept
 {
     if (values.GetCount() != ParamsCount || slot < 0 || slot > 2)
@@ -332,6 +409,8 @@ void CKordraxCore::ConvertParamValues(const Velmor::Containers::IConstValueVecto
         default: break;
         }
         mRamp.Set(slot, i, out);
+        if (slot == 1)
+            mSteps[static_cast<std::size_t>(i)] = out;
     }
 }
 
@@ -381,7 +460,7 @@ void CKordraxCore::UpdateDerivedState() noexcept
     }
 }
 
-void CKordraxCore::UpdatePlainState() noexcept
+inline void CKordraxCore::UpdatePlainState() noexcept
 {
     const double* v = mRamp.GetValues();
     mEnvelope.attackExponent = v[DynAttackShape];
@@ -638,6 +717,11 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
     if (context.inputs != nullptr && GetInputChannelsCount() > 0 && context.samplesCount > 0)
         mDisplayRefresh = false;
     mControlSample = 0;
+    mValuesMove = false;
+    mMovingCount = 0;
+    mDesignMovingCount = 0;
+    mPendingSteps = 0;
+    mRampBends = false;
     UpdateHistogramCounting(context.samplesCount);
     RunFrames(*this, context, [&] {
         mFrames.ProcessBlock(*this, context);
@@ -666,17 +750,17 @@ void CKordraxCore::UpdateHistogramCounting(int samplesCount) noexcept
     }
 }
 
-void CKordraxCore::UpdateEnvelope(double level) noexcept
+inline void CKordraxCore::UpdateEnvelope(double level) noexcept
 {
     const double x = std::fabs(level);
     double e = mEnvelopeValue;
     if (x > e)
     {
-        e = std::min(e + mEnvelope.attackCoefficient * ShapedStep(x - e, mEnvelope.attackExponent), x);
+        e = std::min(e + mEnvelope.attackCoefficient * ShapedStep(x - e, mEnvelope.attackExponent, mValuesMove), x);
     }
     else
     {
-        const double next = e - mEnvelope.releaseCoefficient * ShapedStep(e - x, mEnvelope.releaseExponent);
+        const double next = e - mEnvelope.releaseCoefficient * ShapedStep(e - x, mEnvelope.releaseExponent, mValuesMove);
         e = next >= 0.0 ? next : 0.0;
     }
     e = Flush(e);
@@ -696,12 +780,12 @@ void CKordraxCore::UpdateEnvelope(double level) noexcept
     mTransfer.SetShapeMix((t * mEnvelope.range + 1.0 - mEnvelope.range) * mEnvelope.outputScale);
 }
 
-void CKordraxCore::ProcessBanks(double& x, int channel, bool wet) noexcept
+inline void CKordraxCore::ProcessBanks(double& x, int channel, bool wet) noexcept
 {
     COversamplingFilterBank* banks = wet ? mWet : mDry;
     auto shape = [this, wet](double& sample) noexcept {
         if (wet)
-            sample = mTransfer.Evaluate(sample);
+            sample = mValuesMove ? mTransfer.EvaluateMoving(sample) : mTransfer.Evaluate(sample);
     };
     COversamplingFilterBank& current = banks[mActiveBanks];
     if (mSwitchPhase == kSwitchDone)
@@ -726,7 +810,7 @@ void CKordraxCore::ProcessBanks(double& x, int channel, bool wet) noexcept
     x = heard + (next - heard) * gain;
 }
 
-void CKordraxCore::ProcessFrame(double* frame) noexcept
+inline void CKordraxCore::ProcessFrame(double* frame) noexcept
 {
     const int main = mMainInputs;
     const int inputs = mFrames.GetInputsCount();

@@ -161,17 +161,38 @@ private:
         std::atomic<bool>& mRead;
     };
     // The frame driver's hooks.
-    void SetParamsIncrements(const Velmor::Containers::IConstValueVector<double>& increments, int slot) noexcept
+    void SetParamsIncrements(const Velmor::Containers::IConstValueVector<double>& increments, int slot) noexcept;
+    /** A straight ramp steps only the values that move, from the increments kept beside the
+        ramp (the others would step by a neutral 0 or 1): every sample those read every sample,
+        at the next design those only the designs read (their steps since then at once), and
+        never those read only between blocks. A bent ramp steps every value every sample. */
+    void StepParams(int slot) noexcept
     {
-        ConvertParamValues(increments, slot);
+        if (mRampBends)
+        {
+            mRamp.Step(slot);
+            return;
+        }
+        if (slot != 1)
+            return;
+        for (int k = 0; k < mMovingCount; ++k)
+        {
+            const int i = mMoving[static_cast<std::size_t>(k)];
+            mRamp.Set(0, i, mRamp[i] + mSteps[static_cast<std::size_t>(i)]);
+        }
+        ++mPendingSteps;
     }
-    void StepParams(int slot) noexcept { mRamp.Step(slot); }
+    /** The steps the values read only by the designs still owe. */
+    void CatchUpDesignValues() noexcept;
     /** The plain values on every sample; the curve, the envelope's coefficients and the phase
         shift's sections on the control grid of the filters, counted from the block's start. */
     void UpdateControl() noexcept
     {
         if ((mControlSample++ & kDesignMask) == 0)
+        {
+            CatchUpDesignValues();
             UpdateDerivedState();
+        }
         else
             UpdatePlainState();
     }
@@ -275,6 +296,18 @@ private:
     static constexpr unsigned kDesignMask = (1u << Velmor::Audio::DSP::kDesignControlShift) - 1;
     // Samples of this block whose control update ran: the designs fall on every 32nd.
     unsigned mControlSample = 0;
+    /** A value moves in this block: the envelope's bent steps and the shape blend take their
+        powers through the cheaper forms, which a block of fixed values never uses. */
+    bool mValuesMove = false;
+    /** This block's per-sample increments in internal units (slot 1), the values they move, and
+        whether the ramp bends (slot 2 moves). */
+    std::array<double, ParamsCount> mSteps{};
+    std::array<int, ParamsCount> mMoving{};
+    int mMovingCount = 0;
+    std::array<int, ParamsCount> mDesignMoving{};
+    int mDesignMovingCount = 0;
+    int mPendingSteps = 0;
+    bool mRampBends = false;
 };
 
 } // namespace PluginsFilters

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace PluginsFilters
 {
@@ -32,13 +33,19 @@ double Quantize(double y, double scale) noexcept
 
 } // namespace
 
-double CTransferFunction::Evaluate(double x) const noexcept
+double CTransferFunction::Shaped(double x) const noexcept
 {
     double y = mCurve.Evaluate(x);
     if (!(y >= 0.0))
         y *= mRectify;
     if (mQuantizerScale != kNoQuantization)
         y = Quantize(y, mQuantizerScale);
+    return y;
+}
+
+double CTransferFunction::Evaluate(double x) const noexcept
+{
+    const double y = Shaped(x);
     const double a = mShapeMix;
     // The two ends of the blend need no pow: |x|^0 and |y|^0 are 1 whatever x and y are.
     if (a == 1.0)
@@ -48,6 +55,33 @@ double CTransferFunction::Evaluate(double x) const noexcept
     const double sx = x >= 0.0 ? 1.0 : -1.0;
     const double sy = y >= 0.0 ? 1.0 : -1.0;
     return std::pow(std::fabs(x), 1.0 - a) * std::pow(std::fabs(y), a) * ((sy - sx) * a + sx);
+}
+
+double CTransferFunction::EvaluateMoving(double x) const noexcept
+{
+    const double y = Shaped(x);
+    const double a = mShapeMix;
+    if (a == 1.0)
+        return y;
+    if (a == 0.0)
+        return x;
+    const double sx = x >= 0.0 ? 1.0 : -1.0;
+    const double sy = y >= 0.0 ? 1.0 : -1.0;
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    // |x|^(1 − a) · |y|^a = |x| · (|y| / |x|)^a, one power instead of two; a quotient out of
+    // the normal range (and a zero or infinite side) takes the two powers.
+    const double ratio = ay / ax;
+    if (ratio >= std::numeric_limits<double>::min() && ratio <= std::numeric_limits<double>::max())
+        return ax * std::exp2(a * std::log2(ratio)) * ((sy - sx) * a + sx);
+    return std::pow(ax, 1.0 - a) * std::pow(ay, a) * ((sy - sx) * a + sx);
+}
+
+double CTransferFunction::PowMoving(double base, double exponent) noexcept
+{
+    if (base >= std::numeric_limits<double>::min() && base <= std::numeric_limits<double>::max())
+        return std::exp2(exponent * std::log2(base));
+    return std::pow(base, exponent);
 }
 
 bool CTransferFunction::SerializeTo(Velmor::Serialization::IWriteDataStream& stream) const

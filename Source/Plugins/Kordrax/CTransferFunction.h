@@ -28,6 +28,12 @@ public:
     bool SerializeTo(Velmor::Serialization::IWriteDataStream& stream) const override;
     const char* GetTypeId() const override { return ClassId; }
     double Evaluate(double x) const noexcept override;
+    /** Evaluate while the core's parameters move: the blend's two powers become one, the same
+        value but for a few units in the last place. The curve the editor draws stays Evaluate. */
+    double EvaluateMoving(double x) const noexcept;
+    /** base^exponent through log2 and exp2, a quarter cheaper than pow and the same to about
+        1e-15 relative; bases that are 0, below the normal range or not finite go to pow. */
+    static double PowMoving(double base, double exponent) noexcept;
     Velmor::Math::IFunction* Clone() const override { return new CTransferFunction(*this); }
     /** A missing value keeps its member; answers whether "maxValue" was read. The effective shape
         mix is not stored. */
@@ -43,6 +49,9 @@ public:
     void SetShapeMix(double mix) noexcept { mShapeMix = mix; }
 
 private:
+    /** The curve, the rectification and the quantizer, before the blend. */
+    double Shaped(double x) const noexcept;
+
     Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction mCurve;
     double mRectify = 1.0;
     double mQuantizerScale = kNoQuantization;

@@ -422,6 +422,65 @@ TEST(CKordraxCore, OutputStaysFiniteAndNormalWhateverTheSettings)
         }
 }
 
+// A ramp moves only some of the values, each on its own law (the drive's gain by factors, the
+// others by sums): one block over the whole ramp must sound like two blocks over its halves,
+// but for the lag of a design within the control grid.
+TEST(CKordraxCore, ARampInOneBlockSoundsLikeItsHalves)
+{
+    const double rate = 48000.0;
+    CKordraxCore whole(1), halves(1);
+    const std::vector<double> from = With(whole, {{P::DynRange, 40.0}, {P::DynReleaseShape, -30.0}});
+    const std::vector<double> to = With(whole, {{P::Drive, 6.0},
+                                                {P::ShapeMix, 40.0},
+                                                {P::DynRange, 80.0},
+                                                {P::DynAttackShape, 40.0},
+                                                {P::DynReleaseShape, 20.0},
+                                                {P::XPlusDown, 0.2}});
+    std::vector<double> middle(from.size());
+    for (std::size_t i = 0; i < from.size(); ++i)
+        middle[i] = 0.5 * (from[i] + to[i]);
+    const std::vector<float> main = Sine(300.0, rate, 512);
+    const std::vector<float> side = Sine(7.0, rate, 512, 0.9);
+
+    const auto run = [&](CKordraxCore& core, const std::vector<std::vector<double>>& points, int n) {
+        Init(core, rate);
+        Apply(core, from);
+        CFilterPropertiesVariations variations;
+        variations.SetDefaults(core, 1);
+        for (std::size_t i = 0; i < from.size(); ++i)
+            variations.GetCurrentSet().GetParams().SetValue(static_cast<int>(i), from[i]);
+        std::vector<float> out;
+        SBlock block(n);
+        block.context.variations = &variations;
+        for (std::size_t b = 0; b < points.size(); ++b)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                block.in[0][i] = main[b * n + i];
+                block.in[1][i] = side[b * n + i];
+            }
+            for (std::size_t i = 0; i < from.size(); ++i)
+            {
+                variations.GetNextSet().GetParams().SetValue(static_cast<int>(i), points[b][i]);
+                variations.GetNextSet().GetDirtyFlags(0).GetItem(static_cast<int>(i)).SetDirty();
+            }
+            variations.ComputeIncrements(n, nullptr);
+            core.Process(block.context);
+            variations.ApplyChanges(true);
+            out.insert(out.end(), block.out[0].begin(), block.out[0].begin() + n);
+        }
+        variations.ReleaseValues();
+        return out;
+    };
+    const std::vector<float> one = run(whole, {to}, 512);
+    const std::vector<float> two = run(halves, {middle, to}, 256);
+    ASSERT_EQ(one.size(), two.size());
+    for (std::size_t i = 0; i < one.size(); ++i)
+        ASSERT_NEAR(one[i], two[i], 1e-3) << i;
+    for (int i = 0; i < P::ParamsCount; ++i)
+        EXPECT_EQ(whole.GetInternalValues()[i], halves.GetInternalValues()[i]) << i;
+}
+
 TEST(CKordraxCore, ProcessesRampsAndSettingChangesWithoutAllocating)
 {
     CKordraxCore core(1);

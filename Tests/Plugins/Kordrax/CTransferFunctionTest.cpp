@@ -123,3 +123,43 @@ TEST(CTransferFunction, MissingOrUnfiniteValuesKeepTheMembers)
 }
 
 } // namespace
+
+// While parameters move the core blends with one power instead of two: the same curve to a few
+// units in the last place, on both sides of zero, with a side at zero, rectified and quantized,
+// and with a quotient out of the normal range.
+TEST(CTransferFunction, MovingEvaluationMatchesTheCurve)
+{
+    const double none = CTransferFunction::kNoQuantization;
+    const struct
+    {
+        double rectify, scale, mix;
+    } settings[] = {{1.0, none, 0.3}, {-1.0, none, 0.7}, {0.0, none, 0.5}, {1.0, 8.0, 0.25}, {1.0, none, 1.0},
+                    {1.0, none, 0.0}};
+    const double inputs[] = {-1.5, -0.7, -0.2, -1e-12, -1e-300, 0.0, 1e-300, 1e-12, 0.05, 0.3, 0.9, 2.0};
+    for (const auto& s : settings)
+    {
+        CTransferFunction f = Make(s.rectify, s.scale, s.mix);
+        f.GetCurve().GetPositiveFunction().SetShape(0.1, 0.3, 0.6, 0.8, 0.2, 0.7, 0.9);
+        f.GetCurve().GetNegativeFunction().SetShape(0.2, 0.1, 0.7, 0.6, 0.0, 0.7, 1.0);
+        for (const double x : inputs)
+        {
+            SCOPED_TRACE(testing::Message() << s.rectify << " " << s.scale << " " << s.mix << " x " << x);
+            const double exact = f.Evaluate(x);
+            const double moving = f.EvaluateMoving(x);
+            ASSERT_TRUE(std::isfinite(moving));
+            EXPECT_NEAR(moving, exact, 1e-13 * std::max(std::fabs(exact), 1e-300));
+        }
+    }
+}
+
+TEST(CTransferFunction, MovingPowerMatchesPow)
+{
+    const double bases[] = {0.0, 1e-310, 1e-300, 1e-9, 0.01, 0.5, 1.0, 1.7, 1e30};
+    const double exponents[] = {0.0, 0.02, 0.5, 1.0, 1.3, 2.0};
+    for (const double b : bases)
+        for (const double e : exponents)
+        {
+            const double exact = std::pow(b, e);
+            EXPECT_NEAR(CTransferFunction::PowMoving(b, e), exact, 1e-13 * exact) << b << "^" << e;
+        }
+}

@@ -58,7 +58,7 @@ CParamInfos MakeParams(int slopeSteps)
 } // namespace
 
 CButterworthFilter::CButterworthFilter(const CConfig& config, bool highPass)
-    : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
+    : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), kDesignControlShift}),
       mHighPass(highPass),
       mProcessInfo(std::max(config.channelsCount, 1)),
       mProc(std::max(config.channelsCount, 1), std::max(config.slopeSteps, 0)),
@@ -78,6 +78,8 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       mProc(other.mProc),
       mRadiansPerHz(other.mRadiansPerHz),
       mSlopeSteps(other.mSlopeSteps),
+      mPoles(other.mPoles),
+      mSlopeMoves(other.mSlopeMoves),
       mCascadeResponse(other.mCascadeResponse)
 {
     ReserveResponseSections();
@@ -204,12 +206,36 @@ void CButterworthFilter::SetParamsIncrements(const Containers::IConstValueVector
         return;
     mRamp.Set(slot, kOmega, increments.GetValue(0) * mRadiansPerHz);
     mRamp.Set(slot, kSlope, increments.GetValue(1));
+    const bool moves = increments.GetValue(1) != 0.0;
+    mSlopeMoves = slot == 1 ? moves : mSlopeMoves || moves;
+}
+
+void CButterworthFilter::FollowSlope() noexcept
+{
+    // The same clamp and weights as the design's, so that a grid point changes no weight.
+    const double order = std::clamp(mRamp[kSlope], 0.0, static_cast<double>(mSlopeSteps));
+    const double orderCeiling = std::ceil(order);
+    if (static_cast<int>(orderCeiling) != mPoles)
+    {
+        Design();
+        return;
+    }
+    const double fraction = orderCeiling - order;
+    if (mProc.mOdd != 0)
+        mProc.mFirstOrderWeight = 1.0 - fraction;
+    else
+    {
+        mProc.mLastWeight = 1.0 - fraction;
+        mProc.mFirstOrderWeight = fraction;
+    }
 }
 
 void CButterworthFilter::Design() noexcept
 {
     // Orders beyond the configured steps would outgrow the arrays sized off the audio thread.
-    mProc.SetFractionalOrder(std::clamp(mRamp[kSlope], 0.0, static_cast<double>(mSlopeSteps)), mSlopeSteps / 2);
+    const double order = std::clamp(mRamp[kSlope], 0.0, static_cast<double>(mSlopeSteps));
+    mProc.SetFractionalOrder(order, mSlopeSteps / 2);
+    mPoles = static_cast<int>(std::ceil(order));
     const int sections = mProc.GetSections().GetCount();
 
     const double omega = std::min(mRamp[kOmega], CBiquadFilter::kMaxAngularFrequency);
@@ -247,7 +273,7 @@ void CButterworthFilter::Design() noexcept
     mResponseChanged = true;
 }
 
-void CButterworthFilter::ProcessFrame(double* frame) noexcept
+inline void CButterworthFilter::ProcessFrame(double* frame) noexcept
 {
     auto& states = mProc.GetStates();
     const int count = states.GetCount();

@@ -51,9 +51,18 @@ protected:
 private:
     friend class CFrameProcessor<double>;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
-    void StepParams(int slot) noexcept { mRamp.Step(slot); }
+    void StepParams(int slot) noexcept
+    {
+        mRamp.Step(slot);
+        if (slot == 1 && mSlopeMoves)
+            FollowSlope();
+    }
     void UpdateControl() noexcept { Design(); }
-    void ProcessFrame(double* frame) noexcept;
+    /** Between the designs of the control grid, the blend weights of a moving slope still follow
+        every sample (a weight held for a grid step would click); a change of the number of
+        poles designs at once. */
+    void FollowSlope() noexcept;
+    [[gnu::always_inline]] void ProcessFrame(double* frame) noexcept;
     void Design() noexcept;
     bool UpdateResponse() noexcept;
     void ReserveResponseSections();
@@ -71,6 +80,9 @@ private:
     /** The angular frequency and the fractional order. */
     TRamp<double, 2> mRamp;
     int mSlopeSteps;
+    /** The poles of the last design, and whether this block's slope ramp moves. */
+    int mPoles = -1;
+    bool mSlopeMoves = false;
     Functions::CFilterCascadeGainResponse mCascadeResponse;
     Math::CFunctionsComposition mDbResponse{2, false};
     bool mResponseChanged = false;

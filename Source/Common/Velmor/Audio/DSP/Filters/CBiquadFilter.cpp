@@ -117,22 +117,4 @@ void CBiquadFilter::OnReset()
     ClearStates();
 }
 
-void CBiquadFilter::ProcessFrame(double* frame) noexcept
-{
-    const Algorithm::TBiquadCoefficients<double> c = mCoefficients;
-    const int count = mStates.GetCount();
-    Algorithm::SBiquadState* states = mStates.GetData();
-    for (int i = 0; i < count; ++i)
-    {
-        Algorithm::SBiquadState& s = states[i];
-        const double x = frame[i];
-        const double y = Detail::FlushTiny(((c.b0 * x + c.b1 * s.x1) + (c.b2 * s.x2 + c.a1 * s.y1)) + c.a2 * s.y2);
-        frame[i] = y;
-        s.x2 = s.x1;
-        s.x1 = x;
-        s.y2 = s.y1;
-        s.y1 = y;
-    }
-}
-
 } // namespace Velmor::Audio::DSP::Filters

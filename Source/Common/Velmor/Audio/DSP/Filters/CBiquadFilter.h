@@ -2,7 +2,9 @@
 
 #include "Velmor/Audio/DSP/Algorithm/BiquadFiltersCascadeProc.h"
 #include "Velmor/Audio/DSP/Algorithm/CBiquadCascadeState.h"
+#include "Velmor/Audio/DSP/Detail/FlushToZero.h"
 #include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
 #include "Velmor/Audio/DSP/Functions/FrequencyResponses.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Containers/TPointersValueVector.h"
@@ -11,6 +13,7 @@
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 #include "Velmor/Math/Compositions.h"
 
+#include <cstddef>
 #include <numbers>
 
 namespace Velmor::Audio::DSP::Filters
@@ -53,8 +56,15 @@ protected:
     void OnInit(const CProcessSetup& setup, double sampleRate) override;
     void OnReset() override;
 
-    /** [audio thread] The section on frame samples below the number of states. */
-    void ProcessFrame(double* frame) noexcept;
+    /** [audio thread] The section on frame samples below the number of states; here, so that
+        the derived modules' frame loops inline it. */
+    [[gnu::always_inline]] void ProcessFrame(double* frame) noexcept;
+    /** [audio thread] After BeginBlock, the block of a one-channel module with the section's
+        memory kept in registers: the frame loop's reads, section, writes, steps and control
+        updates in the same order, so the same samples. False, touching nothing, for any other
+        layout (the caller then runs the frame loop). */
+    template <class Module>
+    bool RunMonoBlock(Module& module, const CProcessContext& context) noexcept;
 
     Algorithm::TBiquadCoefficients<double> mCoefficients;
     double mInverseSampleRate = 0.0;
@@ -72,5 +82,69 @@ private:
     CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty> mCurveFlags{3};
     Containers::TPointersValueVector<Math::IFunction> mCurveValues;
 };
+
+inline void CBiquadFilter::ProcessFrame(double* frame) noexcept
+{
+    const Algorithm::TBiquadCoefficients<double> c = mCoefficients;
+    const int count = mStates.GetCount();
+    Algorithm::SBiquadState* states = mStates.GetData();
+    for (int i = 0; i < count; ++i)
+    {
+        Algorithm::SBiquadState& s = states[i];
+        const double x = frame[i];
+        const double y = Detail::FlushTiny(((c.b0 * x + c.b1 * s.x1) + (c.b2 * s.x2 + c.a1 * s.y1)) + c.a2 * s.y2);
+        frame[i] = y;
+        s.x2 = s.x1;
+        s.x1 = x;
+        s.y2 = s.y1;
+        s.y1 = y;
+    }
+}
+
+template <class Module>
+bool CBiquadFilter::RunMonoBlock(Module& module, const CProcessContext& context) noexcept
+{
+    if (mFrames.GetInputsCount() != 1 || mFrames.GetOutputsCount() != 1 || mStates.GetCount() != 1 ||
+        context.outputs == nullptr || context.outputs->GetCount() < 1)
+        return false;
+    int steps = 0;
+    if (context.variations != nullptr)
+        steps = context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount();
+    const float* in = mFrames.GetInputData(0);
+    const std::ptrdiff_t inStride = mFrames.GetInputStride(0);
+    IAudioStream& output = context.outputs->GetItem(0);
+    float* out = output.GetDataForWriting();
+    const std::ptrdiff_t outStride = output.GetStride();
+    const int mask = mFrames.GetControlMask();
+    Algorithm::SBiquadState s = mStates[0];
+    Algorithm::TBiquadCoefficients<double> c = mCoefficients;
+    std::ptrdiff_t inPosition = 0;
+    std::ptrdiff_t outPosition = 0;
+    for (int i = 0; i < context.samplesCount; ++i)
+    {
+        const double x = in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(in[inPosition])) : 0.0;
+        inPosition += inStride;
+        const double y = Detail::FlushTiny(((c.b0 * x + c.b1 * s.x1) + (c.b2 * s.x2 + c.a1 * s.y1)) + c.a2 * s.y2);
+        s.x2 = s.x1;
+        s.x1 = x;
+        s.y2 = s.y1;
+        s.y1 = y;
+        if (out != nullptr)
+            out[outPosition] = DSP::Detail::NarrowAndFlush(y);
+        outPosition += outStride;
+        if (steps > 0)
+        {
+            for (int slot = steps; slot >= 1; --slot)
+                module.StepParams(slot);
+            if ((i & mask) == 0)
+            {
+                module.UpdateControl();
+                c = mCoefficients;
+            }
+        }
+    }
+    mStates[0] = s;
+    return true;
+}
 
 } // namespace Velmor::Audio::DSP::Filters

@@ -143,7 +143,7 @@ void CBrickwallLimiter::SetParamsIncrements(const Containers::IConstValueVector<
     mRamp.Set(slot, kKneeStart, FunctionsLibrary::FromdB(-increments.GetValue(1)));
 }
 
-void CBrickwallLimiter::ProcessFrame(double* frame) noexcept
+inline void CBrickwallLimiter::ProcessFrame(double* frame) noexcept
 {
     const int count = static_cast<int>(mFollower.channels.size());
     double m = 0.0;

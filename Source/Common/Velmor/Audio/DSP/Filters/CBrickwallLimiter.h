@@ -45,7 +45,7 @@ private:
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
     void StepParams(int slot) noexcept { mRamp.Step(slot); }
     void UpdateControl() noexcept;
-    void ProcessFrame(double* frame) noexcept;
+    [[gnu::always_inline]] void ProcessFrame(double* frame) noexcept;
     /** [audio thread] After BeginBlock: the block passed unchanged with the follower stepped,
         when the follower never rises above the knee; false, touching nothing, otherwise. */
     bool PassBelowKnee(const CProcessContext& context) noexcept;

@@ -1,5 +1,6 @@
 #include "Velmor/Audio/DSP/Filters/CCombFilter.h"
 
+#include "Velmor/Audio/DSP/Detail/FlushToZero.h"
 #include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
 #include "Velmor/DataModel/Objects/Params/PositionMappers.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -147,7 +149,7 @@ void CCombFilter::OnReset()
     mTailSize = mDelayInteger;
 }
 
-void CCombFilter::ProcessFrame(double* frame) noexcept
+inline void CCombFilter::ProcessFrame(double* frame) noexcept
 {
     mDelay = Detail::FlushTiny(mDelay + (mTargetDelay - mDelay) * mGlide);
     const int delay = static_cast<int>(mDelay);
@@ -170,10 +172,66 @@ void CCombFilter::ProcessFrame(double* frame) noexcept
     }
 }
 
+bool CCombFilter::RunMonoBlock(const CProcessContext& context) noexcept
+{
+    if (mFrames.GetInputsCount() != 1 || mFrames.GetOutputsCount() != 1 || mLines.size() != 1 ||
+        context.outputs == nullptr || context.outputs->GetCount() < 1)
+        return false;
+    int steps = 0;
+    if (context.variations != nullptr)
+        steps = context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount();
+    const float* in = mFrames.GetInputData(0);
+    const std::ptrdiff_t inStride = mFrames.GetInputStride(0);
+    IAudioStream& output = context.outputs->GetItem(0);
+    float* out = output.GetDataForWriting();
+    const std::ptrdiff_t outStride = output.GetStride();
+    const int controlMask = mFrames.GetControlMask();
+    Core::TCircularBuffer<double>& line = mLines.front();
+    double* data = line.GetData();
+    const int mask = line.GetMask();
+    int position = line.GetPosition();
+    double delay = mDelay;
+    int delayInteger = mDelayInteger;
+    double fraction = mDelayFraction;
+    std::ptrdiff_t inPosition = 0;
+    std::ptrdiff_t outPosition = 0;
+    for (int i = 0; i < context.samplesCount; ++i)
+    {
+        const double x = in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(in[inPosition])) : 0.0;
+        inPosition += inStride;
+        delay = Detail::FlushTiny(delay + (mTargetDelay - delay) * mGlide);
+        delayInteger = static_cast<int>(delay);
+        fraction = delay - delayInteger;
+        position = (position + 1) & mask;
+        data[position] = x;
+        const double y0 = data[(position - delayInteger) & mask];
+        const double y1 = data[(position - delayInteger - 1) & mask];
+        const double y = mDry * x + mWet * (y0 + (y1 - y0) * fraction);
+        if (out != nullptr)
+            out[outPosition] = DSP::Detail::NarrowAndFlush(y);
+        outPosition += outStride;
+        if (steps > 0)
+        {
+            for (int slot = steps; slot >= 1; --slot)
+                StepParams(slot);
+            if ((i & controlMask) == 0)
+                UpdateControl();
+        }
+    }
+    line.SetPosition(position);
+    mDelay = delay;
+    mDelayInteger = delayInteger;
+    mDelayFraction = fraction;
+    return true;
+}
+
 void CCombFilter::OnProcess(const CProcessContext& context) noexcept
 {
     // The base decides from the tail whether silent blocks still need the module.
-    if (RunFrames(*this, context))
+    if (RunFrames(*this, context, [&] {
+            if (!RunMonoBlock(context))
+                mFrames.ProcessBlock(*this, context);
+        }))
         mTailSize = static_cast<int>(mDelay);
 }
 

@@ -125,9 +125,43 @@ void CGain::OnProcess(const CProcessContext& context) noexcept
 void CGain::ProcessFrames(const CProcessContext& context) noexcept
 {
     RunFrames(*this, context, [&] {
-        if (!IsUnityThroughout(context) || !mFrames.PassBlock(context))
+        if ((!IsUnityThroughout(context) || !mFrames.PassBlock(context)) && !RunMonoBlock(context))
             mFrames.ProcessBlock(*this, context);
     });
+}
+
+bool CGain::RunMonoBlock(const CProcessContext& context) noexcept
+{
+    if (mFrames.GetInputsCount() != 1 || mFrames.GetOutputsCount() != 1 || context.outputs == nullptr ||
+        context.outputs->GetCount() < 1)
+        return false;
+    int steps = 0;
+    if (context.variations != nullptr)
+        steps = context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount();
+    if (steps > 1)
+        return false;
+    const float* in = mFrames.GetInputData(0);
+    const std::ptrdiff_t inStride = mFrames.GetInputStride(0);
+    IAudioStream& output = context.outputs->GetItem(0);
+    float* out = output.GetDataForWriting();
+    const std::ptrdiff_t outStride = output.GetStride();
+    float gain = mLevel[0];
+    const float step = mStep;
+    std::ptrdiff_t inPosition = 0;
+    std::ptrdiff_t outPosition = 0;
+    for (int i = 0; i < context.samplesCount; ++i)
+    {
+        const float x = in != nullptr ? DSP::Detail::FiniteOrZero(in[inPosition]) : 0.0f;
+        inPosition += inStride;
+        const float y = DSP::Detail::FlushToZero(x * gain);
+        if (out != nullptr)
+            out[outPosition] = y;
+        outPosition += outStride;
+        if (steps > 0)
+            gain *= step;
+    }
+    mLevel.Set(0, 0, gain);
+    return true;
 }
 
 bool CGain::PassUnity(const CProcessContext& context) noexcept
@@ -199,10 +233,15 @@ bool CGain::IsUnityThroughout(const CProcessContext& context) const noexcept
 void CGain::SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept
 {
     if (slot >= 1 && slot <= 2 && increments.GetCount() == 1)
-        mLevel.Set(slot, 0, static_cast<float>(FunctionsLibrary::FromdB(increments.GetValue(0))));
+    {
+        const auto factor = static_cast<float>(FunctionsLibrary::FromdB(increments.GetValue(0)));
+        mLevel.Set(slot, 0, factor);
+        if (slot == 1)
+            mStep = factor;
+    }
 }
 
-void CGain::ProcessFrame(float* frame) noexcept
+inline void CGain::ProcessFrame(float* frame) noexcept
 {
     const float gain = mLevel[0];
     const int outputs = mFrames.GetOutputsCount();

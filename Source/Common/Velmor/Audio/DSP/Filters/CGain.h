@@ -60,10 +60,14 @@ private:
     void PassOne(IAudioStream& input, IAudioStream& output, int n) noexcept;
     /** [audio thread] The block through the frame processor; out of line for the same reason. */
     [[gnu::noinline]] void ProcessFrames(const CProcessContext& context) noexcept;
+    /** [audio thread] After BeginBlock, a one-channel block on a straight ramp (or none) with
+        the gain in a register: the frame loop's reads, products and steps in the same order.
+        False, touching nothing, otherwise. */
+    bool RunMonoBlock(const CProcessContext& context) noexcept;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
     void StepParams(int slot) noexcept { mLevel.Step(slot); }
     void UpdateControl() noexcept {}
-    void ProcessFrame(float* frame) noexcept;
+    [[gnu::always_inline]] void ProcessFrame(float* frame) noexcept;
     void BindCurves();
 
     /** Channels the pass over two vectors naming the same streams handles; more take the frame
@@ -71,6 +75,8 @@ private:
     static constexpr int kMaxInPlaceChannels = 8;
 
     TRamp<float, 1, GeometricAt(0)> mLevel;
+    /** The ramp's per-sample factor (its slot 1), for the one-channel block. */
+    float mStep = 1.0f;
     Math::CConstantFunction mGainResponse{1.0};
     Math::CConstantFunction mPhaseResponse{0.0};
     Containers::TPointersValueVector<Math::IFunction> mCurveValues;

@@ -60,7 +60,10 @@ void CPeakFilter::OnInputParamsChange(const Containers::IConstValueVector<double
 
 void CPeakFilter::OnProcess(const CProcessContext& context) noexcept
 {
-    RunFrames(*this, context);
+    RunFrames(*this, context, [&] {
+        if (!RunMonoBlock(*this, context))
+            mFrames.ProcessBlock(*this, context);
+    });
 }
 
 void CPeakFilter::SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept

@@ -24,6 +24,7 @@ protected:
 
 private:
     friend class CFrameProcessor<double>;
+    friend class CBiquadFilter;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
     void StepParams(int slot) noexcept { mRamp.Step(slot); }
     void UpdateControl() noexcept { Design(); }

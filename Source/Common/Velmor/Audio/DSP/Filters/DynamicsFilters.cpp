@@ -1,5 +1,6 @@
 #include "Velmor/Audio/DSP/Filters/DynamicsFilters.h"
 
+#include "Velmor/Audio/DSP/Detail/FlushToZero.h"
 #include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/DataModel/Objects/ValueText/CRatioToText.h"
 #include "Velmor/DataModel/Objects/Params/PositionMappers.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -149,7 +151,7 @@ void CPeakDynamicsFilter::SetParamsIncrements(const Containers::IConstValueVecto
     mRamp.Set(slot, kRelease, increments.GetValue(Release) * 0.001 * mSampleRate);
 }
 
-void CPeakDynamicsFilter::ProcessFrame(double* frame) noexcept
+inline void CPeakDynamicsFilter::ProcessFrame(double* frame) noexcept
 {
     const int count = static_cast<int>(mFollower.channels.size());
     double m = 0.0;
@@ -185,9 +187,67 @@ void CPeakDynamicsFilter::OnReset()
     mGain = 1.0;
 }
 
+bool CPeakDynamicsFilter::RunMonoBlock(const CProcessContext& context) noexcept
+{
+    if (mFrames.GetInputsCount() != 1 || mFrames.GetOutputsCount() != 1 || mFollower.channels.size() != 1 ||
+        context.outputs == nullptr || context.outputs->GetCount() < 1)
+        return false;
+    int steps = 0;
+    if (context.variations != nullptr)
+        steps = context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount();
+    const float* in = mFrames.GetInputData(0);
+    const std::ptrdiff_t inStride = mFrames.GetInputStride(0);
+    IAudioStream& output = context.outputs->GetItem(0);
+    float* out = output.GetDataForWriting();
+    const std::ptrdiff_t outStride = output.GetStride();
+    const int mask = mFrames.GetControlMask();
+    PeakEnvelopeProc::SChannel channel = mFollower.channels.front();
+    double attack = mFollower.attackCoefficient;
+    double release = mFollower.releaseCoefficient;
+    int hold = mFollower.holdLength;
+    double exponent = mExponent;
+    double threshold = mLawThreshold;
+    double gain = mGain;
+    std::ptrdiff_t inPosition = 0;
+    std::ptrdiff_t outPosition = 0;
+    for (int i = 0; i < context.samplesCount; ++i)
+    {
+        const double x = in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(in[inPosition])) : 0.0;
+        inPosition += inStride;
+        const double m = std::max(0.0, PeakEnvelopeProc::Step(channel, std::fabs(x), attack, release, hold));
+        gain = 1.0;
+        if (mGate ? m < threshold : m > threshold)
+            gain = std::pow(m / threshold, exponent);
+        const double y = Detail::FlushTiny(x * gain);
+        if (out != nullptr)
+            out[outPosition] = DSP::Detail::NarrowAndFlush(y);
+        outPosition += outStride;
+        if (steps > 0)
+        {
+            for (int slot = steps; slot >= 1; --slot)
+                StepParams(slot);
+            if ((i & mask) == 0)
+            {
+                UpdateControl();
+                attack = mFollower.attackCoefficient;
+                release = mFollower.releaseCoefficient;
+                hold = mFollower.holdLength;
+                exponent = mExponent;
+                threshold = mLawThreshold;
+            }
+        }
+    }
+    mFollower.channels.front() = channel;
+    mGain = gain;
+    return true;
+}
+
 void CPeakDynamicsFilter::OnProcess(const CProcessContext& context) noexcept
 {
-    RunFrames(*this, context);
+    RunFrames(*this, context, [&] {
+        if (!RunMonoBlock(context))
+            mFrames.ProcessBlock(*this, context);
+    });
 }
 
 } // namespace Velmor::Audio::DSP::Filters

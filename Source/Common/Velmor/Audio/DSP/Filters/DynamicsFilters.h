@@ -37,7 +37,11 @@ private:
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
     void StepParams(int slot) noexcept { mRamp.Step(slot); }
     void UpdateControl() noexcept;
-    void ProcessFrame(double* frame) noexcept;
+    [[gnu::always_inline]] void ProcessFrame(double* frame) noexcept;
+    /** [audio thread] After BeginBlock, a one-channel block with the follower and the law in
+        registers: the frame loop's reads, steps and control updates in the same order. False,
+        touching nothing, for any other layout. */
+    bool RunMonoBlock(const CProcessContext& context) noexcept;
 
     bool mGate;
     CProcessInfo mProcessInfo;

@@ -51,7 +51,10 @@ void CShelfFilter::OnInputParamsChange(const Containers::IConstValueVector<doubl
 
 void CShelfFilter::OnProcess(const CProcessContext& context) noexcept
 {
-    RunFrames(*this, context);
+    RunFrames(*this, context, [&] {
+        if (!RunMonoBlock(*this, context))
+            mFrames.ProcessBlock(*this, context);
+    });
 }
 
 void CShelfFilter::SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept

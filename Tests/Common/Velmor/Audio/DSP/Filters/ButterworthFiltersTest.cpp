@@ -185,3 +185,49 @@ TEST(ButterworthFilters, CurveFlagsRiseOncePerDesign)
     EXPECT_FALSE(flags.GetItem(0).IsDirty());
     EXPECT_FALSE(flags.GetItem(1).IsDirty());
 }
+
+// The designs fall on a control grid while the values move and the weights follow every sample:
+// the block must still end on the design of its end values, also when the pole count changed
+// in between and when the block ends off the grid.
+TEST(ButterworthFilters, RampEndsOnTheDesignOfTheEndValues)
+{
+    struct SCase
+    {
+        double fromFrequency, fromSlope, toFrequency, toSlope;
+        int samples;
+    };
+    const SCase cases[] = {
+        {1000.0, 4.0, 3000.0, 7.0, 256}, {3000.0, 6.0, 200.0, 2.5, 100}, {500.0, 3.0, 500.0, 0.0, 33}};
+    for (const bool highPass : {false, true})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << (highPass ? "HP " : "LP ") << c.toFrequency << " " << c.toSlope);
+            auto ramped = Make(highPass);
+            auto direct = Make(highPass);
+            InitModule(*ramped, kRate);
+            InitModule(*direct, kRate);
+            ApplyParams(*ramped, {c.fromFrequency, c.fromSlope});
+            ApplyParams(*direct, {c.toFrequency, c.toSlope});
+            CRamp ramp(*ramped);
+            ramp.SetStart({c.fromFrequency, c.fromSlope});
+            SBlock block(1, 1, c.samples);
+            for (int i = 0; i < c.samples; ++i)
+                block.in[0][i] = static_cast<float>(std::sin(0.05 * i));
+            block.context.variations = &ramp.To({c.toFrequency, c.toSlope}, c.samples);
+            ramped->Process(block.context);
+            const auto& a = ramped->GetDesign();
+            const auto& b = direct->GetDesign();
+            ASSERT_EQ(a.GetSections().GetCount(), b.GetSections().GetCount());
+            for (int k = 0; k < a.GetSections().GetCount(); ++k)
+            {
+                EXPECT_EQ(a.GetSections()[k].b0, b.GetSections()[k].b0) << k;
+                EXPECT_EQ(a.GetSections()[k].a1, b.GetSections()[k].a1) << k;
+                EXPECT_EQ(a.GetSections()[k].a2, b.GetSections()[k].a2) << k;
+            }
+            EXPECT_EQ(a.mOdd, b.mOdd);
+            EXPECT_EQ(a.mLastWeight, b.mLastWeight);
+            EXPECT_EQ(a.mFirstOrderWeight, b.mFirstOrderWeight);
+            EXPECT_EQ(a.mFirstOrder[0], b.mFirstOrder[0]);
+            EXPECT_EQ(a.mFirstOrder[2], b.mFirstOrder[2]);
+        }
+}

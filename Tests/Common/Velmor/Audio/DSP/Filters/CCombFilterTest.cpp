@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 using namespace Velmor::Audio::DSP;
 using namespace Velmor::Audio::DSP::Filters;
 using namespace Velmor::Audio::DSP::Testing;
@@ -68,4 +72,39 @@ TEST(CCombFilter, GlidesToANewDelayWithinFiftyMilliseconds)
     RunMono(comb, std::vector<float>(2160, 0.0f), 240); // 50 ms in all
     EXPECT_GT(comb.GetDelay(), 120.0 - 0.1 * 108.0);
     EXPECT_EQ(comb.GetTailSize(), static_cast<int>(comb.GetDelay()));
+}
+
+// A one-channel comb runs its own loop with the gliding delay in registers: sample for sample
+// what the frame loop gives a channel of a two-channel comb, through ramps of both values,
+// blocks of any length and a bad input, and it goes on from the same delay and line.
+TEST(CCombFilter, OneChannelBlocksEqualTheFrameLoop)
+{
+    CCombFilter mono({1}), stereo({2});
+    for (IFilter* filter : {static_cast<IFilter*>(&mono), static_cast<IFilter*>(&stereo)})
+    {
+        InitModule(*filter, 48000.0);
+        ApplyParams(*filter, {300.0, 50.0});
+    }
+    CRamp monoRamp(mono), stereoRamp(stereo);
+    monoRamp.SetStart({300.0, 50.0});
+    stereoRamp.SetStart({300.0, 50.0});
+    const std::vector<double> targets[] = {{1200.0, -80.0}, {1200.0, -80.0}, {90.0, 30.0}};
+    const int lengths[] = {256, 31, 300};
+    for (int b = 0; b < 3; ++b)
+    {
+        const int n = lengths[b];
+        SBlock one(1, 1, n), two(2, 2, n);
+        for (int i = 0; i < n; ++i)
+            one.in[0][i] = two.in[0][i] = two.in[1][i] = static_cast<float>(std::sin(0.05 * (256 * b + i)));
+        one.in[0][2] = two.in[0][2] = two.in[1][2] = -std::numeric_limits<float>::infinity();
+        one.context.variations = &monoRamp.To(targets[b], n);
+        two.context.variations = &stereoRamp.To(targets[b], n);
+        mono.Process(one.context);
+        stereo.Process(two.context);
+        monoRamp.Commit();
+        stereoRamp.Commit();
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(one.out[0][i], two.out[0][i]) << b << " " << i;
+        EXPECT_EQ(mono.GetDelay(), stereo.GetDelay());
+    }
 }

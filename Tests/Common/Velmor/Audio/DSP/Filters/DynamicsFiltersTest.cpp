@@ -9,6 +9,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -117,6 +119,60 @@ TEST(DynamicsFilters, SeparateOutputsSilenceAndOneGainForAllChannels)
     compressor.Process(block.context);
     EXPECT_NEAR(block.out[0][3], 0.1f, 1e-6);
     EXPECT_EQ(block.out[1][3], 0.0f);
+}
+
+// A one-channel gate or compressor runs its own loop with the follower in registers: sample for
+// sample what the frame loop gives a two-channel one fed the same signal on both channels,
+// through ramps of every parameter, a block off the control grid and a bad input.
+TEST(DynamicsFilters, OneChannelBlocksEqualTheFrameLoop)
+{
+    for (const bool gate : {true, false})
+    {
+        SCOPED_TRACE(gate ? "gate" : "compressor");
+        std::unique_ptr<CPeakDynamicsFilter> mono, stereo;
+        if (gate)
+        {
+            mono = std::make_unique<CSimpleGate>(1);
+            stereo = std::make_unique<CSimpleGate>(2);
+        }
+        else
+        {
+            mono = std::make_unique<CSimpleCompressor>(1);
+            stereo = std::make_unique<CSimpleCompressor>(2);
+        }
+        const std::vector<double> from = {-30.0, gate ? 4.0 : 0.5, 1.0, 50.0};
+        const std::vector<double> to = {-12.0, gate ? 10.0 : 0.2, 5.0, 200.0};
+        for (IFilter* filter : {static_cast<IFilter*>(mono.get()), static_cast<IFilter*>(stereo.get())})
+        {
+            InitModule(*filter, 48000.0);
+            ApplyParams(*filter, from);
+        }
+        CRamp monoRamp(*mono), stereoRamp(*stereo);
+        monoRamp.SetStart(from);
+        stereoRamp.SetStart(from);
+        const int lengths[] = {128, 45, 200};
+        for (int b = 0; b < 3; ++b)
+        {
+            const int n = lengths[b];
+            SBlock one(1, 1, n), two(2, 2, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const double envelope = 0.02 + 0.5 * (0.5 + 0.5 * std::sin(0.01 * (128 * b + i)));
+                one.in[0][i] = two.in[0][i] = two.in[1][i] = static_cast<float>(envelope * std::sin(0.3 * i));
+            }
+            one.in[0][7] = two.in[0][7] = two.in[1][7] = std::numeric_limits<float>::infinity();
+            const std::vector<double>& target = b == 1 ? from : to;
+            one.context.variations = &monoRamp.To(target, n);
+            two.context.variations = &stereoRamp.To(target, n);
+            mono->Process(one.context);
+            stereo->Process(two.context);
+            monoRamp.Commit();
+            stereoRamp.Commit();
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(one.out[0][i], two.out[0][i]) << b << " " << i;
+            EXPECT_EQ(mono->GetGain(), stereo->GetGain());
+        }
+    }
 }
 
 TEST(CBrickwallLimiter, NeverExceedsFullScale)

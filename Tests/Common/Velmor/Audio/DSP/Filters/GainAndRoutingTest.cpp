@@ -55,6 +55,44 @@ TEST(CGain, RampsGeometricallyAndEndsOnTheTarget)
     EXPECT_EQ(gain.GetLinearGain(), 1.0f);
 }
 
+// A one-channel gain on a straight ramp runs its own loop with the gain in a register: sample
+// for sample what the frame loop gives a channel of a two-channel gain, tiny, bad and in-place
+// samples included, and the next block starts where the ramp ended.
+TEST(CGain, OneChannelRampsEqualTheFrameLoop)
+{
+    CGain mono({1}), stereo({2});
+    InitModule(mono, 48000.0);
+    InitModule(stereo, 48000.0);
+    ApplyParams(mono, {-12.0});
+    ApplyParams(stereo, {-12.0});
+    CRamp monoRamp(mono), stereoRamp(stereo);
+    monoRamp.SetStart({-12.0});
+    stereoRamp.SetStart({-12.0});
+    const double targets[] = {9.0, 9.0, -30.0};
+    const int lengths[] = {64, 17, 100};
+    for (int b = 0; b < 3; ++b)
+    {
+        const int n = lengths[b];
+        SBlock one(1, 1, n), two(2, 2, n);
+        for (int i = 0; i < n; ++i)
+            one.in[0][i] = two.in[0][i] = two.in[1][i] = static_cast<float>(std::sin(0.3 * (64 * b + i)));
+        one.in[0][3] = two.in[0][3] = std::numeric_limits<float>::quiet_NaN();
+        one.in[0][4] = two.in[0][4] = 1e-38f;
+        if (b == 1)
+            one.context.outputs = one.context.inputs; // in place
+        one.context.variations = &monoRamp.To({targets[b]}, n);
+        two.context.variations = &stereoRamp.To({targets[b]}, n);
+        mono.Process(one.context);
+        stereo.Process(two.context);
+        monoRamp.Commit();
+        stereoRamp.Commit();
+        const std::vector<float>& result = b == 1 ? one.in[0] : one.out[0];
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(result[i]), std::bit_cast<std::uint32_t>(two.out[0][i])) << b << " " << i;
+        EXPECT_EQ(mono.GetLinearGain(), stereo.GetLinearGain());
+    }
+}
+
 TEST(CGain, AtUnityPassesSamplesAsTheFrameLoopDoesWhateverTheBuffersShare)
 {
     // At 0 dB the samples are copied rather than multiplied; the copy must still clean what

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <limits>
+#include <memory>
 
 using namespace Velmor::Audio::DSP;
 using namespace Velmor::Audio::DSP::Filters;
@@ -214,5 +216,64 @@ TEST(BiquadFilters, ChannelsCurvesAndStateHandling)
         }
         filter.Process(block.context);
         EXPECT_FLOAT_EQ(block.out[0][0], static_cast<float>(filter.GetCoefficients().b0)) << way;
+    }
+}
+
+// A one-channel module runs its own block loop with the section's memory in registers: sample
+// for sample it must give what the frame loop gives a channel of a two-channel module, through
+// ramps that redesign on the control grid, a block that ends off the grid and a bad input.
+TEST(BiquadFilters, OneChannelBlocksEqualTheFrameLoop)
+{
+    struct SCase
+    {
+        const char* name;
+        std::unique_ptr<IFilter> (*make)(int channels);
+        std::vector<double> from, to;
+    };
+    const SCase cases[] = {
+        {"peak", [](int n) -> std::unique_ptr<IFilter> { return std::make_unique<CPeakFilter>(CPeakFilter::CConfig{n}); },
+         {500.0, 1.0, -6.0}, {2000.0, 2.0, 9.0}},
+        {"low shelf",
+         [](int n) -> std::unique_ptr<IFilter> { return std::make_unique<CLowShelfFilter>(CLowShelfFilter::CConfig{n}); },
+         {200.0, 4.0}, {800.0, -10.0}},
+        {"high shelf",
+         [](int n) -> std::unique_ptr<IFilter> { return std::make_unique<CHighShelfFilter>(CHighShelfFilter::CConfig{n}); },
+         {6000.0, -3.0}, {3000.0, 12.0}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto mono = c.make(1);
+        auto stereo = c.make(2);
+        InitModule(*mono, kShelfRate);
+        InitModule(*stereo, kShelfRate);
+        ApplyParams(*mono, c.from);
+        ApplyParams(*stereo, c.from);
+        CRamp monoRamp(*mono), stereoRamp(*stereo);
+        monoRamp.SetStart(c.from);
+        stereoRamp.SetStart(c.from);
+        const int lengths[] = {100, 64, 37};
+        for (int b = 0; b < 3; ++b)
+        {
+            const int n = lengths[b];
+            SBlock one(1, 1, n), two(2, 2, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto x = static_cast<float>(std::sin(0.07 * (100 * b + i)) + 0.3 * std::sin(0.9 * i));
+                one.in[0][i] = two.in[0][i] = x;
+                two.in[1][i] = -x;
+            }
+            if (b == 1)
+                one.in[0][5] = two.in[0][5] = std::numeric_limits<float>::infinity();
+            const std::vector<double>& target = b % 2 == 0 ? c.to : c.from;
+            one.context.variations = &monoRamp.To(target, n);
+            two.context.variations = &stereoRamp.To(target, n);
+            mono->Process(one.context);
+            stereo->Process(two.context);
+            monoRamp.Commit();
+            stereoRamp.Commit();
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(one.out[0][i], two.out[0][i]) << b << " " << i;
+        }
     }
 }
