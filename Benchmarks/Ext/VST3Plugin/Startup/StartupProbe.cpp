@@ -6,8 +6,10 @@
 //     initialized, set up, activated), and the shared objects that loaded on the way.
 //   vst3-start-probe memory MODULE.so INSTANCES
 //     RSS and heap in bytes: before loading, with one instance, with all of them, and after every
-//     instance is gone. (The editor's memory is vst3-render's to report: it opens the editor as a
-//     host does.)
+//     instance is gone; then the heap and RSS of one instance's host objects (this host's own
+//     queues and event lists, the mean over the instances), which the points include and which
+//     are not the plug-in's. (The editor's memory is vst3-render's to report: it opens the editor
+//     as a host does.)
 // BundleHost.h's shared module is for the programs that name the product's bundle; this one is given
 // a module on its command line.
 #define KORDRAX_BUNDLE ""
@@ -131,6 +133,7 @@ int Start(const char* path)
 
 int Memory(const char* path, int instances)
 {
+    CHostedPlug::CountsOwnFootprint() = true;
     std::vector<SMemory> points;
     points.push_back(Measure());
     SModule module;
@@ -151,6 +154,12 @@ int Memory(const char* path, int instances)
             points.push_back(Measure());
     }
     points.push_back(Measure());
+    SMemory host;
+    for (const auto& hosted : hosts)
+    {
+        host.heap += hosted->OwnFootprint().heap;
+        host.rss += hosted->OwnFootprint().rss;
+    }
     hosts.clear();
     for (VST3::IComponent* component : components)
     {
@@ -160,7 +169,7 @@ int Memory(const char* path, int instances)
     points.push_back(Measure());
     for (const SMemory& point : points)
         std::printf("%lld %lld ", point.rss, point.heap);
-    std::printf("\n");
+    std::printf("%lld %lld\n", host.heap / instances, host.rss / instances);
     return 0;
 }
 
