@@ -46,6 +46,13 @@ std::unique_ptr<I> ItemAs(const Metadata& metadata, const char* item)
     return std::unique_ptr<I>(static_cast<I*>(metadata.GetObject(item, I::InterfaceId, nullptr)));
 }
 
+// The same for a read at once, which leaves a metadata shared by its copies shared.
+template <class I>
+std::unique_ptr<I> ItemToRead(const Metadata& metadata, const char* item)
+{
+    return std::unique_ptr<I>(static_cast<I*>(GetMetadataObjectToRead(metadata, item, I::InterfaceId)));
+}
+
 std::vector<std::string> ItemNames(const Metadata& metadata)
 {
     std::vector<std::string> names;
@@ -101,10 +108,10 @@ public:
         bool result = true;
         for (const std::string& item : mItems)
         {
-            auto value = ItemAs<Serialization::IValueSerializable>(mMetadata, item.c_str());
+            auto value = ItemToRead<Serialization::IValueSerializable>(mMetadata, item.c_str());
             if (!value)
                 continue;
-            auto info = ItemAs<IConstObjectInfo>(mMetadata, item.c_str());
+            auto info = ItemToRead<IConstObjectInfo>(mMetadata, item.c_str());
             if (!SerializeObjectMetadata(stream, item.c_str(), info.get(), mPolicy))
                 continue;
             Serialization::CWriteDataStreamAttribute holder(stream, item.c_str());
