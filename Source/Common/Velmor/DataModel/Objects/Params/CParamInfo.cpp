@@ -4,16 +4,52 @@
 #include "Velmor/DataModel/Objects/Params/ParamValueFunctions.h"
 #include "Velmor/DataModel/Objects/ValueEquality.h"
 
+#include <string_view>
+
 namespace Velmor::DataModel::Objects
 {
 
 namespace
 {
-IParamValueToText* DefaultConverter(EParamType type)
+/** The type's default converter, one for the process and shared by every info that has it. */
+std::shared_ptr<IParamValueToText> DefaultConverter(EParamType type)
 {
-    return new CParamValueToText(GetDefaultParamValueFormat(type), false, "{value}");
+    static const std::shared_ptr<IParamValueToText> whole =
+        std::make_shared<CParamValueToText>(GetDefaultParamValueFormat(EParamType::Integer), false, "{value}");
+    static const std::shared_ptr<IParamValueToText> real =
+        std::make_shared<CParamValueToText>(GetDefaultParamValueFormat(EParamType::Real), false, "{value}");
+    return std::string_view(GetDefaultParamValueFormat(type)) == GetDefaultParamValueFormat(EParamType::Real) ? real
+                                                                                                             : whole;
+}
+
+/** Deletes an owned converter when its last holder goes, unless its owner gave it up. */
+struct SConverterDeleter
+{
+    bool givenUp = false;
+    void operator()(IParamValueToText* converter) const
+    {
+        if (!givenUp)
+            delete converter;
+    }
+};
+
+std::shared_ptr<IParamValueToText> Owned(IParamValueToText* converter)
+{
+    return std::shared_ptr<IParamValueToText>(converter, SConverterDeleter{});
+}
+
+std::shared_ptr<IParamValueToText> Borrowed(IParamValueToText* converter)
+{
+    return std::shared_ptr<IParamValueToText>(converter, SConverterDeleter{true});
 }
 } // namespace
+
+std::shared_ptr<IParamValueToText> CParamInfo::ConverterOf(const IConstParamInfo& other)
+{
+    if (const auto* info = dynamic_cast<const CParamInfo*>(&other); info != nullptr && info->mValueToTextOwned)
+        return info->mValueToText;
+    return Owned(other.GetValueToText()->Clone());
+}
 
 CParamInfo::CParamInfo() : CParamInfo(EParamType::Real, "", "", "", nullptr, 0.0, 0.0, 0.0)
 {
@@ -28,7 +64,7 @@ CParamInfo::CParamInfo(EParamType type, const char* name, const char* unit, cons
       mMax(max),
       mDefault(defaultValue),
       mLinearMapper(type, min, max),
-      mValueToText(valueToText != nullptr ? valueToText : DefaultConverter(type), true),
+      mValueToText(valueToText != nullptr ? Owned(valueToText) : DefaultConverter(type)),
       mPositionMapper(mapper != nullptr ? mapper : &mLinearMapper, mapper != nullptr)
 {
     mUnit.Store(unit);
@@ -45,7 +81,7 @@ CParamInfo::CParamInfo(const CParamInfo& other)
       mMax(other.mMax),
       mDefault(other.mDefault),
       mLinearMapper(other.mType, other.mMin, other.mMax),
-      mValueToText(other.GetValueToText()->Clone(), true),
+      mValueToText(ConverterOf(other)),
       mPositionMapper(other.GetPositionMapper()->Clone(), true)
 {
     mUnit.Store(other.GetUnit());
@@ -58,7 +94,7 @@ CParamInfo::CParamInfo(const IConstParamInfo& other)
       mMax(other.GetMaxValue()),
       mDefault(other.GetDefaultValue()),
       mLinearMapper(mType, mMin, mMax),
-      mValueToText(other.GetValueToText()->Clone(), true),
+      mValueToText(ConverterOf(other)),
       mPositionMapper(other.GetPositionMapper()->Clone(), true)
 {
     mUnit.Store(other.GetUnit());
@@ -66,7 +102,7 @@ CParamInfo::CParamInfo(const IConstParamInfo& other)
 
 CParamInfo::~CParamInfo()
 {
-    mValueToText.Reset();
+    mValueToText.reset();
     mPositionMapper.Reset();
 }
 
@@ -119,8 +155,30 @@ void CParamInfo::SetMaxValue(double value)
 
 void CParamInfo::SetValueToText(IParamValueToText* converter, bool owned)
 {
-    mValueToText.Set(converter, owned);
+    if (converter != mValueToText.get())
+    {
+        mValueToText = owned ? Owned(converter) : Borrowed(converter);
+        mValueToTextOwned = owned;
+    }
+    else if (owned != mValueToTextOwned)
+    {
+        // The same converter taken over or given up. One shared with copies is theirs as well:
+        // it stays owned.
+        auto* deleter = std::get_deleter<SConverterDeleter>(mValueToText);
+        if (deleter != nullptr && (owned || mValueToText.use_count() == 1))
+        {
+            deleter->givenUp = !owned;
+            mValueToTextOwned = owned;
+        }
+    }
     NotifyChange();
+}
+
+IParamValueToText* CParamInfo::GetValueToTextForChange()
+{
+    if (mValueToTextOwned && mValueToText.use_count() > 1)
+        mValueToText = Owned(mValueToText->Clone());
+    return mValueToText.get();
 }
 
 void CParamInfo::SetPositionMapper(IParamPositionMapper* mapper, bool owned)
@@ -132,7 +190,7 @@ void CParamInfo::SetPositionMapper(IParamPositionMapper* mapper, bool owned)
 void CParamInfo::CopyParamFields(const IConstParamInfo& other)
 {
     // Clone first: other may be this info, whose converter and mapper are about to go.
-    IParamValueToText* converter = other.GetValueToText()->Clone();
+    std::shared_ptr<IParamValueToText> converter = ConverterOf(other);
     IParamPositionMapper* mapper = other.GetPositionMapper()->Clone();
     mDefault = other.GetDefaultValue();
     mMax = other.GetMaxValue();
@@ -142,7 +200,8 @@ void CParamInfo::CopyParamFields(const IConstParamInfo& other)
     mLinearMapper.SetMinValue(mMin);
     mLinearMapper.SetType(mType);
     mUnit.Store(other.GetUnit());
-    mValueToText.Set(converter, true);
+    mValueToText = std::move(converter);
+    mValueToTextOwned = true;
     mPositionMapper.Set(mapper, true);
 }
 
