@@ -275,7 +275,9 @@ TEST(CMTSharedMetadata, CopiesShareTheirObjectsUntilOneHandsOneOutAndNoWriteReac
     };
     const Case cases[] = {
         {"writable proxy",
-         [](CMTSharedMetadata& m) { delete static_cast<IParam*>(m.GetObject("locked", ParamKind::ObjectId, nullptr)); }},
+         [](CMTSharedMetadata& m) {
+             delete static_cast<IParam*>(m.GetObject("locked", ParamKind::ObjectId, nullptr));
+         }},
         {"read-only proxy",
          [](CMTSharedMetadata& m) {
              delete static_cast<IConstParam*>(m.GetObject("max_slope", ParamKind::ConstObjectId, nullptr));

@@ -146,6 +146,49 @@ TEST(CParamInfo, CopiesShareOwnedConvertersAndOwnClonedMappers)
     EXPECT_EQ(target.GetUnit(), nullptr);
 }
 
+TEST(CParamInfo, ACopyMapsWithTheRangeOfItsSourceAtCopyTimeWhateverChangesAfter)
+{
+    struct Case
+    {
+        const char* label;
+        void (*change)(CParamInfo&);
+    };
+    const Case cases[] = {
+        {"min", [](CParamInfo& info) { info.SetMinValue(50); }},
+        {"max", [](CParamInfo& info) { info.SetMaxValue(400); }},
+        {"type", [](CParamInfo& info) { info.SetType(EParamType::Integer); }},
+        {"copied over",
+         [](CParamInfo& info) { info.CopyFrom(CParamInfo(EParamType::Real, "", "", "", nullptr, 0, 8, 0)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        CParamInfo source(EParamType::Real, "Level", "", "", nullptr, 0, 100, 0);
+        CParamInfo copy(source);
+        CParamInfo assigned;
+        assigned.CopyFrom(source);
+        const CParamInfo copyOfCopy(copy);
+        c.change(source);
+        c.change(copy);
+        c.change(assigned);
+        // Copied over, an info maps with the range of what it was copied from last.
+        const bool replaced = std::string(c.label) == "copied over";
+        const CParamInfo* changed[] = {&copy, &assigned};
+        for (const CParamInfo* info : changed)
+        {
+            EXPECT_DOUBLE_EQ(info->GetPositionMapper()->ValueToPosition(25), replaced ? 25.0 / 8 : 0.25);
+            EXPECT_DOUBLE_EQ(info->GetPositionMapper()->PositionToValue(0.5), replaced ? 4.0 : 50.0);
+        }
+        EXPECT_DOUBLE_EQ(copyOfCopy.GetPositionMapper()->ValueToPosition(25), 0.25);
+    }
+
+    // A mapper set on the copy replaces the copied one for good.
+    CParamInfo copy(CParamInfo(EParamType::Real, "Level", "", "", nullptr, 0, 100, 0));
+    copy.SetPositionMapper(new CLogPositionMapper(EParamType::Real, 1, 100), true);
+    copy.SetMaxValue(1000);
+    EXPECT_NEAR(copy.GetPositionMapper()->ValueToPosition(10), 0.5, 1e-12);
+}
+
 TEST(CParamInfo, ASharedConverterIsNeverChangedOrReleasedUnderAnotherInfo)
 {
     CParamInfo source(EParamType::Real, "Gain", "dB", "", new CParamValueToText("%.1f", false, "{value}"), -10, 10, 0);

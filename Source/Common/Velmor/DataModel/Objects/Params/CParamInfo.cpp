@@ -44,6 +44,20 @@ std::shared_ptr<IParamValueToText> Borrowed(IParamValueToText* converter)
 }
 } // namespace
 
+bool CParamInfo::MapsThroughEmbedded(const IConstParamInfo& other)
+{
+    const auto* info = dynamic_cast<const CParamInfo*>(&other);
+    return info != nullptr && info->mPositionMapper.Get() == &info->mLinearMapper;
+}
+
+void CParamInfo::KeepCopiedMapper()
+{
+    if (!mMapperCopied)
+        return;
+    mPositionMapper.Set(mLinearMapper.Clone(), true);
+    mMapperCopied = false;
+}
+
 std::shared_ptr<IParamValueToText> CParamInfo::ConverterOf(const IConstParamInfo& other)
 {
     if (const auto* info = dynamic_cast<const CParamInfo*>(&other); info != nullptr && info->mValueToTextOwned)
@@ -82,8 +96,9 @@ CParamInfo::CParamInfo(const CParamInfo& other)
       mDefault(other.mDefault),
       mLinearMapper(other.mType, other.mMin, other.mMax),
       mValueToText(ConverterOf(other)),
-      mPositionMapper(other.GetPositionMapper()->Clone(), true)
+      mMapperCopied(MapsThroughEmbedded(other))
 {
+    mPositionMapper.Set(mMapperCopied ? &mLinearMapper : other.GetPositionMapper()->Clone(), !mMapperCopied);
     mUnit.Store(other.GetUnit());
 }
 
@@ -95,8 +110,9 @@ CParamInfo::CParamInfo(const IConstParamInfo& other)
       mDefault(other.GetDefaultValue()),
       mLinearMapper(mType, mMin, mMax),
       mValueToText(ConverterOf(other)),
-      mPositionMapper(other.GetPositionMapper()->Clone(), true)
+      mMapperCopied(MapsThroughEmbedded(other))
 {
+    mPositionMapper.Set(mMapperCopied ? &mLinearMapper : other.GetPositionMapper()->Clone(), !mMapperCopied);
     mUnit.Store(other.GetUnit());
 }
 
@@ -117,6 +133,7 @@ void CParamInfo::SetType(EParamType type)
     if (type == mType)
         return;
     mType = type;
+    KeepCopiedMapper();
     mLinearMapper.SetType(type);
     NotifyChange();
 }
@@ -132,6 +149,7 @@ void CParamInfo::SetMinValue(double value)
     if (ParamFloatEquals()(value, mMin))
         return;
     mMin = value;
+    KeepCopiedMapper();
     mLinearMapper.SetMinValue(value);
     NotifyChange();
 }
@@ -149,6 +167,7 @@ void CParamInfo::SetMaxValue(double value)
     if (ParamFloatEquals()(value, mMax))
         return;
     mMax = value;
+    KeepCopiedMapper();
     mLinearMapper.SetMaxValue(value);
     NotifyChange();
 }
@@ -184,6 +203,7 @@ IParamValueToText* CParamInfo::GetValueToTextForChange()
 void CParamInfo::SetPositionMapper(IParamPositionMapper* mapper, bool owned)
 {
     mPositionMapper.Set(mapper, owned);
+    mMapperCopied = false;
     NotifyChange();
 }
 
@@ -191,7 +211,8 @@ void CParamInfo::CopyParamFields(const IConstParamInfo& other)
 {
     // Clone first: other may be this info, whose converter and mapper are about to go.
     std::shared_ptr<IParamValueToText> converter = ConverterOf(other);
-    IParamPositionMapper* mapper = other.GetPositionMapper()->Clone();
+    const bool embedded = MapsThroughEmbedded(other);
+    IParamPositionMapper* mapper = embedded ? &mLinearMapper : other.GetPositionMapper()->Clone();
     mDefault = other.GetDefaultValue();
     mMax = other.GetMaxValue();
     mMin = other.GetMinValue();
@@ -202,7 +223,9 @@ void CParamInfo::CopyParamFields(const IConstParamInfo& other)
     mUnit.Store(other.GetUnit());
     mValueToText = std::move(converter);
     mValueToTextOwned = true;
-    mPositionMapper.Set(mapper, true);
+    // The embedded mapper now has other's range and type: it stands for a clone of other's.
+    mPositionMapper.Set(mapper, !embedded);
+    mMapperCopied = embedded;
 }
 
 void CParamInfo::CopyFrom(const IConstParamInfo& other)

@@ -21,7 +21,9 @@ namespace Velmor::DataModel::Objects
     A converter the info owns is shared with the infos copied from it (and the default ones
     between every info of the process), since a converter only converts: it is reference
     counted, and GetValueToTextForChange gives the asker a copy of its own first. A borrowed
-    converter is cloned by copies, as is any converter of another kind of info. */
+    converter is cloned by copies, as is any converter of another kind of info. A copy of an
+    info that maps through its embedded mapper maps through its own embedded one, which stands
+    for the clone the copy took before: the clone is made when the copy's range or type changes. */
 class CParamInfo : public CObjectInfo, public virtual IParamInfo
 {
 public:
@@ -64,6 +66,10 @@ public:
 
 private:
     void CopyParamFields(const IConstParamInfo& other);
+    /** Whether other maps through its embedded linear mapper. */
+    static bool MapsThroughEmbedded(const IConstParamInfo& other);
+    /** Before the embedded mapper changes: a copy's mapper keeps the range it had. */
+    void KeepCopiedMapper();
     /** other's converter: shared when other owns it, else a clone. */
     static std::shared_ptr<IParamValueToText> ConverterOf(const IConstParamInfo& other);
 
@@ -77,6 +83,8 @@ private:
     std::shared_ptr<IParamValueToText> mValueToText;
     bool mValueToTextOwned = true;
     Core::TOwnership<IParamPositionMapper> mPositionMapper;
+    // The embedded mapper stands for a copied one (see KeepCopiedMapper).
+    bool mMapperCopied = false;
 };
 
 } // namespace Velmor::DataModel::Objects
