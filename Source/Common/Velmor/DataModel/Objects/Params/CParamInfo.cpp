@@ -50,14 +50,6 @@ bool CParamInfo::MapsThroughEmbedded(const IConstParamInfo& other)
     return info != nullptr && info->mPositionMapper.Get() == &info->mLinearMapper;
 }
 
-void CParamInfo::KeepCopiedMapper()
-{
-    if (!mMapperCopied)
-        return;
-    mPositionMapper.Set(mLinearMapper.Clone(), true);
-    mMapperCopied = false;
-}
-
 std::shared_ptr<IParamValueToText> CParamInfo::ConverterOf(const IConstParamInfo& other)
 {
     if (const auto* info = dynamic_cast<const CParamInfo*>(&other); info != nullptr && info->mValueToTextOwned)
@@ -98,6 +90,8 @@ CParamInfo::CParamInfo(const CParamInfo& other)
       mValueToText(ConverterOf(other)),
       mMapperCopied(MapsThroughEmbedded(other))
 {
+    if (mMapperCopied)
+        mLinearMapper = dynamic_cast<const CParamInfo&>(other).mLinearMapper;
     mPositionMapper.Set(mMapperCopied ? &mLinearMapper : other.GetPositionMapper()->Clone(), !mMapperCopied);
     mUnit.Store(other.GetUnit());
 }
@@ -112,6 +106,8 @@ CParamInfo::CParamInfo(const IConstParamInfo& other)
       mValueToText(ConverterOf(other)),
       mMapperCopied(MapsThroughEmbedded(other))
 {
+    if (mMapperCopied)
+        mLinearMapper = dynamic_cast<const CParamInfo&>(other).mLinearMapper;
     mPositionMapper.Set(mMapperCopied ? &mLinearMapper : other.GetPositionMapper()->Clone(), !mMapperCopied);
     mUnit.Store(other.GetUnit());
 }
@@ -133,8 +129,8 @@ void CParamInfo::SetType(EParamType type)
     if (type == mType)
         return;
     mType = type;
-    KeepCopiedMapper();
-    mLinearMapper.SetType(type);
+    if (!mMapperCopied)
+        mLinearMapper.SetType(type);
     NotifyChange();
 }
 
@@ -149,8 +145,8 @@ void CParamInfo::SetMinValue(double value)
     if (ParamFloatEquals()(value, mMin))
         return;
     mMin = value;
-    KeepCopiedMapper();
-    mLinearMapper.SetMinValue(value);
+    if (!mMapperCopied)
+        mLinearMapper.SetMinValue(value);
     NotifyChange();
 }
 
@@ -167,8 +163,8 @@ void CParamInfo::SetMaxValue(double value)
     if (ParamFloatEquals()(value, mMax))
         return;
     mMax = value;
-    KeepCopiedMapper();
-    mLinearMapper.SetMaxValue(value);
+    if (!mMapperCopied)
+        mLinearMapper.SetMaxValue(value);
     NotifyChange();
 }
 
@@ -217,13 +213,20 @@ void CParamInfo::CopyParamFields(const IConstParamInfo& other)
     mMax = other.GetMaxValue();
     mMin = other.GetMinValue();
     mType = other.GetType();
-    mLinearMapper.SetMaxValue(mMax);
-    mLinearMapper.SetMinValue(mMin);
-    mLinearMapper.SetType(mType);
+    if (embedded)
+    {
+        // other's mapper as it maps now, standing for the clone a copy takes.
+        mLinearMapper = dynamic_cast<const CParamInfo&>(other).mLinearMapper;
+    }
+    else
+    {
+        mLinearMapper.SetMaxValue(mMax);
+        mLinearMapper.SetMinValue(mMin);
+        mLinearMapper.SetType(mType);
+    }
     mUnit.Store(other.GetUnit());
     mValueToText = std::move(converter);
     mValueToTextOwned = true;
-    // The embedded mapper now has other's range and type: it stands for a clone of other's.
     mPositionMapper.Set(mapper, !embedded);
     mMapperCopied = embedded;
 }

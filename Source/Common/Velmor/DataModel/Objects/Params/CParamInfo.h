@@ -22,8 +22,9 @@ namespace Velmor::DataModel::Objects
     between every info of the process), since a converter only converts: it is reference
     counted, and GetValueToTextForChange gives the asker a copy of its own first. A borrowed
     converter is cloned by copies, as is any converter of another kind of info. A copy of an
-    info that maps through its embedded mapper maps through its own embedded one, which stands
-    for the clone the copy took before: the clone is made when the copy's range or type changes. */
+    info that maps through its embedded mapper keeps that mapper's state in its own embedded one
+    in place of an owned clone: it maps with the range it was copied with, as a clone would,
+    and its range setters leave it so. */
 class CParamInfo : public CObjectInfo, public virtual IParamInfo
 {
 public:
@@ -68,8 +69,6 @@ private:
     void CopyParamFields(const IConstParamInfo& other);
     /** Whether other maps through its embedded linear mapper. */
     static bool MapsThroughEmbedded(const IConstParamInfo& other);
-    /** Before the embedded mapper changes: a copy's mapper keeps the range it had. */
-    void KeepCopiedMapper();
     /** other's converter: shared when other owns it, else a clone. */
     static std::shared_ptr<IParamValueToText> ConverterOf(const IConstParamInfo& other);
 
@@ -83,7 +82,7 @@ private:
     std::shared_ptr<IParamValueToText> mValueToText;
     bool mValueToTextOwned = true;
     Core::TOwnership<IParamPositionMapper> mPositionMapper;
-    // The embedded mapper stands for a copied one (see KeepCopiedMapper).
+    // The embedded mapper stands for a clone taken at copy time: it no longer follows the range.
     bool mMapperCopied = false;
 };
 
