@@ -153,4 +153,34 @@ void BM_Memory_KordraxAgainstReference(benchmark::State& state)
 }
 BENCHMARK(BM_Memory_KordraxAgainstReference)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+/** Arg: instances. Each further instance as a host opens a session: every instance is given a
+    saved state before its first block (a fresh instance's, which names every parameter's lock),
+    the product's beside the reference's; the host's objects given apart as above. */
+void BM_Memory_KordraxRestoredAgainstReference(benchmark::State& state)
+{
+    const int instances = static_cast<int>(state.range(0));
+    const std::string arguments = " " + std::to_string(instances) + " restored";
+    SPoints product({}), reference({});
+    for (auto _ : state)
+    {
+        product = SPoints(Probe("memory '" + kKordraxModule + "'" + arguments));
+        reference = SPoints(Probe("memory '" + kReferenceModule + "'" + arguments));
+    }
+    if (!product.Valid() || !reference.Valid())
+    {
+        state.SkipWithError("the probe failed");
+        return;
+    }
+    constexpr double kMB = 1e-6;
+    const auto further = [&](const SPoints& p, bool heap) {
+        return ((heap ? p.Heap(2) : p.Rss(2)) - (heap ? p.Heap(1) : p.Rss(1))) / (instances - 1);
+    };
+    state.counters["further_RSS_MB"] = further(product, false) * kMB;
+    state.counters["further_heap_MB"] = further(product, true) * kMB;
+    state.counters["further_product_RSS_MB"] = (further(product, false) - product.HostRss()) * kMB;
+    state.counters["further_product_heap_MB"] = (further(product, true) - product.HostHeap()) * kMB;
+    state.counters["ref_further_product_heap_MB"] = (further(reference, true) - reference.HostHeap()) * kMB;
+}
+BENCHMARK(BM_Memory_KordraxRestoredAgainstReference)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
