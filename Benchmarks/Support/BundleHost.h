@@ -15,10 +15,12 @@
 #include "Support/CTemporaryFolder.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,13 +120,43 @@ inline SModule* SharedModule()
     return loaded ? &module : nullptr;
 }
 
+/** Heap in use and resident size, in bytes. */
+struct SFootprint
+{
+    long long heap = 0;
+    long long rss = 0;
+
+    static SFootprint Now()
+    {
+        SFootprint now;
+        const struct mallinfo2 info = mallinfo2();
+        now.heap = static_cast<long long>(info.uordblks + info.hblkhd);
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0)
+                now.rss = std::stoll(line.substr(6)) * 1024;
+        return now;
+    }
+};
+
 /** One plug-in instance as a host drives it: main buses mono, the others left inactive, 32-bit
     samples, real time. The component is the caller's; the processor reference is our own. */
 class CHostedPlug
 {
 public:
+    /** Whether instances made from now on count their host objects' memory (OwnFootprint);
+        off by default, since reading it costs time that start-up measures. */
+    static bool& CountsOwnFootprint()
+    {
+        static bool counts = false;
+        return counts;
+    }
+
     CHostedPlug(VST3::IComponent* component, int block, double rate) : mComponent(component), mBlock(block)
     {
+        // The event lists reserved their room before this body; they are never written to here.
+        if (CountsOwnFootprint())
+            mOwnFootprint.heap = 2 * static_cast<long long>(kHostEventRoom * sizeof(VST3::Event));
         void* obj = nullptr;
         if (component->queryInterface(VST3::IAudioProcessor::iid.data(), &obj) != VST3::kResultOk || obj == nullptr)
             return;
@@ -132,8 +164,16 @@ public:
         if (component->queryInterface(VST3::IEditController::iid.data(), &obj) == VST3::kResultOk && obj != nullptr)
         {
             auto* controller = static_cast<VST3::IEditController*>(obj);
-            mOutputChanges.Prepare(Velmor::Platform::VST3Hosting::GetParameterIds(*controller), kOutputQueueRoom);
+            const std::vector<VST3::ParamID> ids = Velmor::Platform::VST3Hosting::GetParameterIds(*controller);
             controller->release();
+            const SFootprint before = CountsOwnFootprint() ? SFootprint::Now() : SFootprint{};
+            mOutputChanges.Prepare(ids, kOutputQueueRoom);
+            if (CountsOwnFootprint())
+            {
+                const SFootprint after = SFootprint::Now();
+                mOwnFootprint.heap += after.heap - before.heap;
+                mOwnFootprint.rss += after.rss - before.rss;
+            }
         }
         MakeBuses(VST3::kInput, mInStorage, mInPointers, mInBuses);
         MakeBuses(VST3::kOutput, mOutStorage, mOutPointers, mOutBuses);
@@ -174,6 +214,10 @@ public:
     }
 
     bool IsReady() const noexcept { return mReady; }
+    /** The memory of this host's own objects for the instance: its output queues, one for each
+        of the plug-in's parameters, and its event lists; zero unless CountsOwnFootprint was on
+        when it was made. A host's memory is not the plug-in's. */
+    SFootprint OwnFootprint() const noexcept { return mOwnFootprint; }
     bool Process() noexcept
     {
         for (VST3::AudioBusBuffers& bus : mInBuses)
@@ -242,6 +286,7 @@ private:
     CParameterChanges mOutputChanges;
     CEventList mOutputEvents{kHostEventRoom};
     VST3::ProcessData mData;
+    SFootprint mOwnFootprint;
 };
 
 /** An instance the shared module made, started for blocks of the given length and run past its

@@ -84,19 +84,25 @@ const bool gStartUpRatio =
     VelmorBench::AddRatio("bundle start-up CPU (dlopen to first block) / reference module", "BM_StartUp_Kordrax",
                           "BM_StartUp_Reference");
 
-/** The probe's points: before, one instance, all, all gone (RSS, heap). */
+/** The probe's points: before, one instance, all, all gone (RSS, heap); then the heap and RSS of
+    one instance's host objects, which every point after the first includes. */
 struct SPoints
 {
     explicit SPoints(const std::vector<double>& values) : v(values) {}
-    bool Valid() const { return v.size() == 8; }
+    bool Valid() const { return v.size() == 10; }
     double Rss(int point) const { return v[static_cast<std::size_t>(2 * point)]; }
     double Heap(int point) const { return v[static_cast<std::size_t>(2 * point + 1)]; }
+    double HostHeap() const { return v[8]; }
+    double HostRss() const { return v[9]; }
     std::vector<double> v;
 };
 
 /** Arg: instances. RSS and heap of the first instance (the module's load included) and of each
     further one, the product's beside the reference's; the product's editor opened and closed by
-    vst3-render as a host does, its heap before, open and after closing. */
+    vst3-render as a host does, its heap before, open and after closing. The further figures
+    include the benchmark host's own objects of each instance (an output queue for each of the
+    product's 2190 parameters, the event lists): the host_ counters give them, and the _product_
+    counters the further instance without them. */
 void BM_Memory_KordraxAgainstReference(benchmark::State& state)
 {
     const int instances = static_cast<int>(state.range(0));
@@ -129,7 +135,12 @@ void BM_Memory_KordraxAgainstReference(benchmark::State& state)
     {
         state.counters["further_RSS_MB"] = further(product, false) * kMB;
         state.counters["further_heap_MB"] = further(product, true) * kMB;
+        state.counters["host_RSS_MB"] = product.HostRss() * kMB;
+        state.counters["host_heap_MB"] = product.HostHeap() * kMB;
+        state.counters["further_product_RSS_MB"] = (further(product, false) - product.HostRss()) * kMB;
+        state.counters["further_product_heap_MB"] = (further(product, true) - product.HostHeap()) * kMB;
         state.counters["ref_further_RSS_MB"] = further(reference, false) * kMB;
+        state.counters["ref_further_product_heap_MB"] = (further(reference, true) - reference.HostHeap()) * kMB;
         state.counters["all_RSS_MB"] = (product.Rss(2) - product.Rss(0)) * kMB;
     }
     if (editor.size() == 3)
@@ -141,5 +152,35 @@ void BM_Memory_KordraxAgainstReference(benchmark::State& state)
     state.counters["gone_heap_kept_MB"] = (product.Heap(3) - product.Heap(0)) * kMB;
 }
 BENCHMARK(BM_Memory_KordraxAgainstReference)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/** Arg: instances. Each further instance as a host opens a session: every instance is given a
+    saved state before its first block (a fresh instance's, which names every parameter's lock),
+    the product's beside the reference's; the host's objects given apart as above. */
+void BM_Memory_KordraxRestoredAgainstReference(benchmark::State& state)
+{
+    const int instances = static_cast<int>(state.range(0));
+    const std::string arguments = " " + std::to_string(instances) + " restored";
+    SPoints product({}), reference({});
+    for (auto _ : state)
+    {
+        product = SPoints(Probe("memory '" + kKordraxModule + "'" + arguments));
+        reference = SPoints(Probe("memory '" + kReferenceModule + "'" + arguments));
+    }
+    if (!product.Valid() || !reference.Valid())
+    {
+        state.SkipWithError("the probe failed");
+        return;
+    }
+    constexpr double kMB = 1e-6;
+    const auto further = [&](const SPoints& p, bool heap) {
+        return ((heap ? p.Heap(2) : p.Rss(2)) - (heap ? p.Heap(1) : p.Rss(1))) / (instances - 1);
+    };
+    state.counters["further_RSS_MB"] = further(product, false) * kMB;
+    state.counters["further_heap_MB"] = further(product, true) * kMB;
+    state.counters["further_product_RSS_MB"] = (further(product, false) - product.HostRss()) * kMB;
+    state.counters["further_product_heap_MB"] = (further(product, true) - product.HostHeap()) * kMB;
+    state.counters["ref_further_product_heap_MB"] = (further(reference, true) - reference.HostHeap()) * kMB;
+}
+BENCHMARK(BM_Memory_KordraxRestoredAgainstReference)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

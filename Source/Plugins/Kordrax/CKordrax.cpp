@@ -98,16 +98,23 @@ const CCurveInfo& EQCurveInfo()
     return info;
 }
 
-/** The "locked" metadata: read-only and on, or writable and off. */
+/** A copy of the "locked" metadata, read-only and on or writable and off: the descriptions'
+    copies of a copy share its item until one of them is written, where those of the metadata
+    that built it could not. */
+CMTSharedMetadata LockItems(bool writable)
+{
+    CMTSharedMetadata built;
+    if (writable)
+        built.AddLockedParam(false);
+    else
+        built.AddConstLockedParam();
+    return CMTSharedMetadata(built);
+}
+
 struct SLocks
 {
-    SLocks()
-    {
-        fixed.AddConstLockedParam();
-        writable.AddLockedParam(false);
-    }
-    CMTSharedMetadata fixed;
-    CMTSharedMetadata writable;
+    CMTSharedMetadata fixed = LockItems(false);
+    CMTSharedMetadata writable = LockItems(true);
 };
 
 const SLocks& Locks()

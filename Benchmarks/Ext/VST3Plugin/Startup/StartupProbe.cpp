@@ -4,9 +4,13 @@
 //   vst3-start-probe start MODULE.so
 //     cpu_us wall_us libraries: from dlopen to the first processed block of one instance (created,
 //     initialized, set up, activated), and the shared objects that loaded on the way.
-//   vst3-start-probe memory MODULE.so INSTANCES
+//   vst3-start-probe memory MODULE.so INSTANCES [restored]
 //     RSS and heap in bytes: before loading, with one instance, with all of them, and after every
-//     instance is gone. (The editor's memory is vst3-render's to report: it opens the editor as a
+//     instance is gone; then the heap and RSS of one instance's host objects (this host's own
+//     queues and event lists, the mean over the instances), which the points include and which
+//     are not the plug-in's. With "restored", every instance is given a saved state first, as a
+//     host gives it when it opens a session (the state of a fresh instance, saved before the
+//     measures start). (The editor's memory is vst3-render's to report: it opens the editor as a
 //     host does.)
 // BundleHost.h's shared module is for the programs that name the product's bundle; this one is given
 // a module on its command line.
@@ -129,12 +133,33 @@ int Start(const char* path)
     return processed ? 0 : 1;
 }
 
-int Memory(const char* path, int instances)
+/** The state of a fresh instance, as a host saves it with a session; empty when it gave none. */
+std::vector<char> SavedState(const SModule& module)
 {
+    VST3::IComponent* component = module.Create();
+    if (component == nullptr)
+        return {};
+    Velmor::Platform::VST3Hosting::CMemoryStream stream;
+    const bool saved = component->getState(&stream) == VST3::kResultOk;
+    component->terminate();
+    component->release();
+    return saved ? stream.GetBytes() : std::vector<char>{};
+}
+
+int Memory(const char* path, int instances, bool restored)
+{
+    CHostedPlug::CountsOwnFootprint() = true;
     std::vector<SMemory> points;
-    points.push_back(Measure());
     SModule module;
-    if (!module.Load(path))
+    std::vector<char> state;
+    if (restored)
+    {
+        // Loaded first, so that the points compare instances alone.
+        if (!module.Load(path) || (state = SavedState(module)).empty())
+            return 1;
+    }
+    points.push_back(Measure());
+    if (!restored && !module.Load(path))
         return 1;
     std::vector<VST3::IComponent*> components;
     std::vector<std::unique_ptr<CHostedPlug>> hosts;
@@ -144,6 +169,12 @@ int Memory(const char* path, int instances)
         if (component == nullptr)
             return 1;
         components.push_back(component);
+        if (restored)
+        {
+            Velmor::Platform::VST3Hosting::CMemoryStream stream(state);
+            if (component->setState(&stream) != VST3::kResultOk)
+                return 1;
+        }
         hosts.push_back(std::make_unique<CHostedPlug>(component, 256, 48000.0));
         if (!hosts.back()->IsReady() || !hosts.back()->Process())
             return 1;
@@ -151,6 +182,12 @@ int Memory(const char* path, int instances)
             points.push_back(Measure());
     }
     points.push_back(Measure());
+    SMemory host;
+    for (const auto& hosted : hosts)
+    {
+        host.heap += hosted->OwnFootprint().heap;
+        host.rss += hosted->OwnFootprint().rss;
+    }
     hosts.clear();
     for (VST3::IComponent* component : components)
     {
@@ -160,7 +197,7 @@ int Memory(const char* path, int instances)
     points.push_back(Measure());
     for (const SMemory& point : points)
         std::printf("%lld %lld ", point.rss, point.heap);
-    std::printf("\n");
+    std::printf("%lld %lld\n", host.heap / instances, host.rss / instances);
     return 0;
 }
 
@@ -173,7 +210,7 @@ int main(int argc, char** argv)
     if (mode == "start")
         return Start(argv[2]);
     if (mode == "memory" && argc > 3)
-        return Memory(argv[2], std::max(1, std::atoi(argv[3])));
-    std::fprintf(stderr, "usage: vst3-start-probe start MODULE.so | memory MODULE.so INSTANCES\n");
+        return Memory(argv[2], std::max(1, std::atoi(argv[3])), argc > 4 && std::string(argv[4]) == "restored");
+    std::fprintf(stderr, "usage: vst3-start-probe start MODULE.so | memory MODULE.so INSTANCES [restored]\n");
     return 2;
 }

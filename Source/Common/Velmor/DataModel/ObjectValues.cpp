@@ -5,6 +5,8 @@
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
 #include "Velmor/DataModel/IDataModelPersistencyPolicy.h"
+#include "Velmor/DataModel/IReadableNamedObjects.h"
+#include "Velmor/DataModel/CaptureTemplates/TIConstCaptureObject.h"
 #include "Velmor/DataModel/Groups/IObjectsGroup.h"
 #include "Velmor/DataModel/MetadataItems.h"
 #include "Velmor/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
@@ -20,6 +22,7 @@
 #include "Velmor/Serialization/IValueSerializable.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +47,13 @@ template <class I>
 std::unique_ptr<I> ItemAs(const Metadata& metadata, const char* item)
 {
     return std::unique_ptr<I>(static_cast<I*>(metadata.GetObject(item, I::InterfaceId, nullptr)));
+}
+
+// The same for a read at once, which leaves a metadata shared by its copies shared.
+template <class I>
+std::unique_ptr<I> ItemToRead(const Metadata& metadata, const char* item)
+{
+    return std::unique_ptr<I>(static_cast<I*>(GetMetadataObjectToRead(metadata, item, I::InterfaceId)));
 }
 
 std::vector<std::string> ItemNames(const Metadata& metadata)
@@ -101,10 +111,10 @@ public:
         bool result = true;
         for (const std::string& item : mItems)
         {
-            auto value = ItemAs<Serialization::IValueSerializable>(mMetadata, item.c_str());
+            auto value = ItemToRead<Serialization::IValueSerializable>(mMetadata, item.c_str());
             if (!value)
                 continue;
-            auto info = ItemAs<IConstObjectInfo>(mMetadata, item.c_str());
+            auto info = ItemToRead<IConstObjectInfo>(mMetadata, item.c_str());
             if (!SerializeObjectMetadata(stream, item.c_str(), info.get(), mPolicy))
                 continue;
             Serialization::CWriteDataStreamAttribute holder(stream, item.c_str());
@@ -118,6 +128,23 @@ private:
     const std::vector<std::string>& mItems;
     const IDataModelPersistencyPolicy* mPolicy;
 };
+
+/** Whether reading the number item item from holder would leave it as it is: a parameter
+    without metadata of its own whose stored value is bit for bit the one it has. Asked only of
+    metadata that can be read without being written (IReadableNamedObjects), which then stays
+    shared with its copies: a restored state names every parameter's lock. */
+bool ReadsAsItIs(const Metadata& metadata, const char* item, const Serialization::IReadDataHolder& holder)
+{
+    using IConstParam = TIConstCaptureObject<double, Objects::IConstParamInfo>;
+    if (dynamic_cast<const IReadableNamedObjects*>(&metadata) == nullptr)
+        return false;
+    const auto current = ItemToRead<IConstParam>(metadata, item);
+    double stored = 0.0;
+    if (!current || current->GetInfo().GetMetadata() != nullptr || !holder.ReadDouble(stored))
+        return false;
+    const double value = current->GetValue();
+    return std::memcmp(&stored, &value, sizeof(double)) == 0;
+}
 
 class CMetaDataValueDeserializer final : public Serialization::IDeSerialize
 {
@@ -134,6 +161,8 @@ public:
         bool result = true;
         for (const std::string& item : mItems)
         {
+            if (ReadsAsItIs(mMetadata, item.c_str(), Serialization::CReadDataStreamAttribute(stream, item.c_str())))
+                continue;
             auto value = ItemAs<Serialization::IValueDeSerialize>(mMetadata, item.c_str());
             if (!value)
                 continue;

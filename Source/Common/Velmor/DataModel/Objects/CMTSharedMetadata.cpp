@@ -3,12 +3,15 @@
 #include "Velmor/Containers/TConstValueIteratorMux.h"
 #include "Velmor/Core/CAutoLock.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/DataModel/MetadataItems.h"
 #include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CNamedObjectsMTProxyFactory.h"
 #include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 #include "Velmor/DataModel/Objects/Strings/CStringInfo.h"
 #include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
 #include "Velmor/Runtime/CDynamicObject.h"
+
+#include <atomic>
 
 namespace Velmor::DataModel::Objects
 {
@@ -24,21 +27,46 @@ CParamInfo MakeSwitchInfo(const char* name, const char* comment, const char* tex
 
 } // namespace
 
-CMTSharedMetadata::CMTSharedMetadata() = default;
-
-CMTSharedMetadata::CMTSharedMetadata(const CMTSharedMetadata& other) : IClonableNamedObjectsFactory()
+/** The objects and what guards them. Written only while one metadata holds it (see Own). */
+struct CMTSharedMetadata::SBody
 {
-    Core::CAutoLock lock(other.mInvoker.GetLock());
-    if (other.mFurtherFactories)
-        mFurtherFactories = std::make_unique<CNamedObjectsFactoryAggregate>(*other.mFurtherFactories);
+    SBody() = default;
+    /** A copy of every object of other, with its access and current value, made under
+        other's lock; the further factories cloned. */
+    explicit SBody(const SBody& other);
+    SBody& operator=(const SBody&) = delete;
+    ~SBody()
+    {
+        further.reset();
+        objects.Clear();
+    }
 
-    std::unique_ptr<Containers::IConstValueIterator<const char*>> names(other.mObjects.CreateNamesIterator());
+    template <class CObject, class IInfo>
+    CObject* Add(const char* name, const IInfo& info, bool writable);
+    template <class CObject, class IInfo>
+    bool CopyEntry(const char* name, const Runtime::IDynamicObject& source);
+
+    // Before the objects, which take its lock: it goes last.
+    mutable System::CMutexThreadInvoker invoker;
+    Runtime::CDynamicObjectsDictionary objects;
+    std::unique_ptr<CNamedObjectsFactoryAggregate> further;
+    // Some object went out for writing (or may have): copies of this body must be deep.
+    std::atomic<bool> handedOut{false};
+};
+
+CMTSharedMetadata::SBody::SBody(const SBody& other)
+{
+    Core::CAutoLock lock(other.invoker.GetLock());
+    if (other.further)
+        further = std::make_unique<CNamedObjectsFactoryAggregate>(*other.further);
+
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> names(other.objects.CreateNamesIterator());
     if (!names)
         return;
     for (names->First(); !names->IsDone(); names->Next())
     {
         const char* name = names->GetValue();
-        const Runtime::IDynamicObject* source = other.mObjects.GetObject(name);
+        const Runtime::IDynamicObject* source = other.objects.GetObject(name);
         if (source == nullptr)
             continue;
         // Writable kinds first, so that a writable object stays writable in the copy.
@@ -50,14 +78,8 @@ CMTSharedMetadata::CMTSharedMetadata(const CMTSharedMetadata& other) : IClonable
     }
 }
 
-CMTSharedMetadata::~CMTSharedMetadata()
-{
-    mFurtherFactories.reset();
-    mObjects.Clear();
-}
-
 template <class CObject, class IInfo>
-bool CMTSharedMetadata::CopyEntry(const char* name, const Runtime::IDynamicObject& source)
+bool CMTSharedMetadata::SBody::CopyEntry(const char* name, const Runtime::IDynamicObject& source)
 {
     using Kind = TCaptureObjectKind<IInfo>;
     using ValueType = typename Kind::ValueType;
@@ -79,18 +101,18 @@ bool CMTSharedMetadata::CopyEntry(const char* name, const Runtime::IDynamicObjec
 }
 
 template <class CObject, class IInfo>
-CObject* CMTSharedMetadata::Add(const char* name, const IInfo& info, bool writable)
+CObject* CMTSharedMetadata::SBody::Add(const char* name, const IInfo& info, bool writable)
 {
     using Kind = TCaptureObjectKind<IInfo>;
     using ValueType = typename Kind::ValueType;
     if (name == nullptr)
         return nullptr;
-    Core::CAutoLock lock(mInvoker.GetLock());
+    Core::CAutoLock lock(invoker.GetLock());
     // The dictionary would release a newcomer under a taken name: keep the pointer we return valid.
-    if (mObjects.GetObject(name) != nullptr)
+    if (objects.GetObject(name) != nullptr)
         return nullptr;
 
-    auto* object = new CObject(&mInvoker.GetLock());
+    auto* object = new CObject(&invoker.GetLock());
     object->GetInfoObject().CopyFrom(info);
     object->SetValue(Kind::DefaultOf(object->GetInfoObject()));
 
@@ -106,39 +128,124 @@ CObject* CMTSharedMetadata::Add(const char* name, const IInfo& info, bool writab
         delete object;
         return nullptr;
     }
-    if (!mObjects.AddObject(name, dynamic, 1))
+    if (!objects.AddObject(name, dynamic, 1))
         return nullptr;
     return object;
 }
 
+CMTSharedMetadata::CMTSharedMetadata() : mBody(std::make_shared<SBody>())
+{
+}
+
+CMTSharedMetadata::CMTSharedMetadata(std::shared_ptr<SBody> body) : mBody(std::move(body))
+{
+}
+
+CMTSharedMetadata::CMTSharedMetadata(const CMTSharedMetadata& other)
+    : IClonableNamedObjectsFactory(), IReadableNamedObjects(), mBody(other.Body())
+{
+    // A body that handed objects out may still be written through them: it is copied, not shared.
+    if (mBody->handedOut.load(std::memory_order_acquire))
+        mBody = std::make_shared<SBody>(*mBody);
+}
+
+CMTSharedMetadata::~CMTSharedMetadata() = default;
+
+std::shared_ptr<CMTSharedMetadata::SBody> CMTSharedMetadata::Body() const
+{
+    std::lock_guard<std::mutex> guard(mBodyMutex);
+    return mBody;
+}
+
+CMTSharedMetadata::SBody& CMTSharedMetadata::Own() const
+{
+    std::lock_guard<std::mutex> guard(mBodyMutex);
+    if (!mBody->handedOut.load(std::memory_order_acquire))
+    {
+        // Another holder can only appear through this metadata, under the guard; one that let
+        // go did so with a release that the fence pairs with.
+        if (mBody.use_count() > 1)
+            mBody = std::make_shared<SBody>(*mBody);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        mBody->handedOut.store(true, std::memory_order_release);
+    }
+    // Once handed out, a body is never shared again, so it stays this metadata's.
+    return *mBody;
+}
+
+bool CMTSharedMetadata::SharesObjects() const
+{
+    std::lock_guard<std::mutex> guard(mBodyMutex);
+    return mBody.use_count() > 1;
+}
+
 void* CMTSharedMetadata::GetObject(const char* name, const char* interfaceId, void* extra) const
 {
-    if (mFurtherFactories)
+    SBody& body = Own();
+    if (body.further)
     {
-        if (void* object = mFurtherFactories->GetObject(name, interfaceId, extra))
+        if (void* object = body.further->GetObject(name, interfaceId, extra))
             return object;
     }
-    Core::CAutoLock lock(mInvoker.GetLock());
-    return CNamedObjectsMTProxyFactory(mObjects, mInvoker).GetObject(name, interfaceId, extra);
+    Core::CAutoLock lock(body.invoker.GetLock());
+    return CNamedObjectsMTProxyFactory(body.objects, body.invoker).GetObject(name, interfaceId, extra);
+}
+
+void* CMTSharedMetadata::GetObjectToRead(const char* name, const char* interfaceId) const
+{
+    const std::shared_ptr<SBody> body = Body();
+    if (body->further)
+    {
+        if (void* object = GetMetadataObjectToRead(*body->further, name, interfaceId))
+            return object;
+    }
+    Core::CAutoLock lock(body->invoker.GetLock());
+    return CNamedObjectsMTProxyFactory(body->objects, body->invoker).GetObject(name, interfaceId, nullptr);
 }
 
 bool CMTSharedMetadata::HasObject(const char* name, const char* interfaceId) const
 {
-    if (mFurtherFactories && mFurtherFactories->HasObject(name, interfaceId))
+    const std::shared_ptr<SBody> body = Body();
+    if (body->further && body->further->HasObject(name, interfaceId))
         return true;
-    Core::CAutoLock lock(mInvoker.GetLock());
-    return CNamedObjectsMTProxyFactory(mObjects, mInvoker).HasObject(name, interfaceId);
+    Core::CAutoLock lock(body->invoker.GetLock());
+    return CNamedObjectsMTProxyFactory(body->objects, body->invoker).HasObject(name, interfaceId);
 }
+
+namespace
+{
+/** Names over a body that may be shared: the iterator keeps it alive while it lives. */
+template <class Body>
+class TBodyNames final : public Containers::IConstValueIterator<const char*>
+{
+public:
+    TBodyNames(std::shared_ptr<Body> body, Containers::IConstValueIterator<const char*>* names)
+        : mBody(std::move(body)), mNames(names)
+    {
+    }
+    void First() override { mNames->First(); }
+    void Next() override { mNames->Next(); }
+    bool IsDone() const override { return mNames->IsDone(); }
+    void Close() override { mNames->Close(); }
+    const char* GetValue() const override { return mNames->GetValue(); }
+
+private:
+    std::shared_ptr<Body> mBody; // before the names: they go first
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> mNames;
+};
+} // namespace
 
 Containers::IConstValueIterator<const char*>* CMTSharedMetadata::GetNames() const
 {
+    const std::shared_ptr<SBody> body = Body();
     std::unique_ptr<Containers::IConstValueIterator<const char*>> own;
     {
-        Core::CAutoLock lock(mInvoker.GetLock());
-        own.reset(mObjects.CreateNamesIterator());
+        Core::CAutoLock lock(body->invoker.GetLock());
+        if (Containers::IConstValueIterator<const char*>* names = body->objects.CreateNamesIterator())
+            own = std::make_unique<TBodyNames<SBody>>(body, names);
     }
     std::unique_ptr<Containers::IConstValueIterator<const char*>> further(
-        mFurtherFactories ? mFurtherFactories->GetNames() : nullptr);
+        body->further ? body->further->GetNames() : nullptr);
     if (own && further)
         return new Containers::TConstValueIteratorMux<const char*>(std::move(own), std::move(further));
     return own ? own.release() : further.release();
@@ -151,17 +258,30 @@ Runtime::IClonableNamedObjectsFactory* CMTSharedMetadata::Clone() const
 
 void CMTSharedMetadata::AddMetadataFactory(const Runtime::IClonableNamedObjectsFactory& factory)
 {
-    if (!mFurtherFactories)
-        mFurtherFactories = std::make_unique<CNamedObjectsFactoryAggregate>();
-    mFurtherFactories->Add(factory.Clone());
+    SBody& body = Own();
+    if (!body.further)
+        body.further = std::make_unique<CNamedObjectsFactoryAggregate>();
+    body.further->Add(factory.Clone());
 }
 
 const Runtime::IDynamicObject* CMTSharedMetadata::FindObject(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    Core::CAutoLock lock(mInvoker.GetLock());
-    return mObjects.GetObject(name);
+    SBody& body = Own();
+    Core::CAutoLock lock(body.invoker.GetLock());
+    return body.objects.GetObject(name);
+}
+
+Core::ILock& CMTSharedMetadata::GetLock()
+{
+    return Own().invoker.GetLock();
+}
+
+template <class CObject, class IInfo>
+CObject* CMTSharedMetadata::Add(const char* name, const IInfo& info, bool writable)
+{
+    return Own().Add<CObject>(name, info, writable);
 }
 
 CMTCaptureParam* CMTSharedMetadata::AddConstParam(const char* name, const IConstParamInfo& info)

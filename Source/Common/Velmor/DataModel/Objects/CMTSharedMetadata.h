@@ -6,11 +6,13 @@
 #include "Velmor/DataModel/Objects/Strings/CMTCaptureString.h"
 #include "Velmor/DataModel/Objects/Curves/CMTCaptureSurface.h"
 #include "Velmor/DataModel/Objects/CNamedObjectsFactoryAggregate.h"
+#include "Velmor/DataModel/IReadableNamedObjects.h"
 #include "Velmor/Runtime/CDynamicObjectsDictionary.h"
 #include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
 #include "Velmor/System/Threads/CMutexThreadInvoker.h"
 
 #include <memory>
+#include <mutex>
 
 namespace Velmor::DataModel::Objects
 {
@@ -22,8 +24,14 @@ namespace Velmor::DataModel::Objects
     from its info and current value; listeners are not copied.
     GetObject hands out the own objects only as thread-safe proxies (the extra argument is the
     caller's thread invoker, or null for a proxy that refreshes when read); their calls run at
-    once under the shared lock. */
-class CMTSharedMetadata : public Runtime::IClonableNamedObjectsFactory
+    once under the shared lock.
+
+    A copy shares its source's objects until either of them hands one out (GetObject, FindObject,
+    GetLock, an adder): that one then takes a copy of its own first, and objects once handed out
+    are never shared, so no write reaches another copy. Every parameter of every instance carries
+    a copy of the same few items, most never asked for. Names, HasObject and GetObjectToRead
+    answer from what is shared. */
+class CMTSharedMetadata : public Runtime::IClonableNamedObjectsFactory, public IReadableNamedObjects
 {
 public:
     CMTSharedMetadata();
@@ -37,13 +45,15 @@ public:
     /** Own names first, then the further factories' names. */
     Containers::IConstValueIterator<const char*>* GetNames() const override;
     IClonableNamedObjectsFactory* Clone() const override;
+    /** A proxy like GetObject's, without taking a copy of shared objects. */
+    void* GetObjectToRead(const char* name, const char* interfaceId) const override;
 
     /** Appends a clone of factory (null is ignored); it is consulted before the own objects. */
     void AddMetadataFactory(const Runtime::IClonableNamedObjectsFactory& factory);
 
     /** The own object registered under name, or null; stays owned here. */
     const Runtime::IDynamicObject* FindObject(const char* name) const;
-    Core::ILock& GetLock() { return mInvoker.GetLock(); }
+    Core::ILock& GetLock();
 
     CMTCaptureParam* AddConstParam(const char* name, const IConstParamInfo& info);
     CMTCaptureParam* AddParam(const char* name, const IConstParamInfo& info);
@@ -69,15 +79,21 @@ public:
     /** Read-only "max_slope" over 0..maximum, set to maximum. */
     CMTCaptureParam* AddMaxSlopeParam(double maximum);
 
+    /** Whether this metadata's objects are still shared with a copy (for tests). */
+    bool SharesObjects() const;
+
 private:
+    struct SBody;
+    explicit CMTSharedMetadata(std::shared_ptr<SBody> body);
+    /** The objects as they are now, shared or not. */
+    std::shared_ptr<SBody> Body() const;
+    /** The objects, this metadata's own from now on. */
+    SBody& Own() const;
     template <class CObject, class IInfo>
     CObject* Add(const char* name, const IInfo& info, bool writable);
-    template <class CObject, class IInfo>
-    bool CopyEntry(const char* name, const Runtime::IDynamicObject& source);
 
-    mutable System::CMutexThreadInvoker mInvoker;
-    Runtime::CDynamicObjectsDictionary mObjects;
-    std::unique_ptr<CNamedObjectsFactoryAggregate> mFurtherFactories;
+    mutable std::mutex mBodyMutex; // guards mBody itself, not what it points to
+    mutable std::shared_ptr<SBody> mBody;
 };
 
 } // namespace Velmor::DataModel::Objects

@@ -1,6 +1,7 @@
 #include "Velmor/DataModel/Objects/CNamedObjectsFactoryAggregate.h"
 
 #include "Velmor/Containers/TConstValueIteratorStdMux.h"
+#include "Velmor/DataModel/MetadataItems.h"
 
 namespace Velmor::DataModel::Objects
 {
@@ -20,6 +21,18 @@ void* CNamedObjectsFactoryAggregate::GetObject(const char* name, const char* int
     for (const auto& factory : mFactories)
     {
         if (void* object = factory->GetObject(name, interfaceId, extra))
+            return object;
+    }
+    return nullptr;
+}
+
+void* CNamedObjectsFactoryAggregate::GetObjectToRead(const char* name, const char* interfaceId) const
+{
+    if (name == nullptr || interfaceId == nullptr)
+        return nullptr;
+    for (const auto& factory : mFactories)
+    {
+        if (void* object = GetMetadataObjectToRead(*factory, name, interfaceId))
             return object;
     }
     return nullptr;

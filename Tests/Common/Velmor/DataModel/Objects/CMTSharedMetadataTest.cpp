@@ -2,6 +2,7 @@
 
 #include "ModelTestObjects.h"
 #include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
+#include "Velmor/DataModel/MetadataItems.h"
 
 #include <gtest/gtest.h>
 
@@ -244,4 +245,106 @@ TEST(CMTSharedMetadata, CloneWhileAnotherThreadWritesSeesAWholeValue)
     }
     stop = true;
     writer.join();
+}
+
+namespace
+{
+
+/** A copy of metadata with a writable lock and a slope, as built: its copies share its objects. */
+CMTSharedMetadata SharedLockAndSlope()
+{
+    CMTSharedMetadata built;
+    built.AddLockedParam(false);
+    built.AddMaxSlopeParam(4);
+    return CMTSharedMetadata(built);
+}
+
+double Locked(const IClonableNamedObjectsFactory& metadata)
+{
+    return Velmor::DataModel::ReadMetadataNumber(metadata, "locked").value_or(-1.0);
+}
+
+} // namespace
+
+TEST(CMTSharedMetadata, CopiesShareTheirObjectsUntilOneHandsOneOutAndNoWriteReachesAnother)
+{
+    struct Case
+    {
+        const char* label;
+        void (*handOut)(CMTSharedMetadata&);
+    };
+    const Case cases[] = {
+        {"writable proxy",
+         [](CMTSharedMetadata& m) {
+             delete static_cast<IParam*>(m.GetObject("locked", ParamKind::ObjectId, nullptr));
+         }},
+        {"read-only proxy",
+         [](CMTSharedMetadata& m) {
+             delete static_cast<IConstParam*>(m.GetObject("max_slope", ParamKind::ConstObjectId, nullptr));
+         }},
+        {"found object", [](CMTSharedMetadata& m) { (void)m.FindObject("max_slope"); }},
+        {"lock", [](CMTSharedMetadata& m) { (void)m.GetLock(); }},
+        {"adder", [](CMTSharedMetadata& m) { (void)m.AddIsReferenceParam(); }},
+        {"further factory", [](CMTSharedMetadata& m) { m.AddMetadataFactory(CTaggedFactory("tag", "x")); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const CMTSharedMetadata source = SharedLockAndSlope();
+        CMTSharedMetadata a(source);
+        std::unique_ptr<IClonableNamedObjectsFactory> b(a.Clone());
+        ASSERT_TRUE(a.SharesObjects());
+
+        // Reading leaves them shared.
+        EXPECT_EQ(Locked(a), 0.0);
+        EXPECT_EQ(Velmor::DataModel::ReadMetadataNumber(a, "max_slope"), 4.0);
+        EXPECT_TRUE(a.HasObject("locked", ParamKind::ObjectId));
+        EXPECT_EQ(Names(a), (std::vector<std::string>{"locked", "max_slope"}));
+        EXPECT_TRUE(a.SharesObjects());
+
+        c.handOut(a);
+        EXPECT_FALSE(a.SharesObjects());
+        WritableParam(a, "locked")->SetValue(1.0);
+        EXPECT_EQ(Locked(a), 1.0);
+        EXPECT_EQ(Locked(*b), 0.0);
+        EXPECT_EQ(Locked(source), 0.0);
+
+        // A copy of one that handed objects out has its own, and later writes stay apart.
+        std::unique_ptr<IClonableNamedObjectsFactory> c2(a.Clone());
+        EXPECT_FALSE(a.SharesObjects());
+        EXPECT_EQ(Locked(*c2), 1.0);
+        WritableParam(a, "locked")->SetValue(0.0);
+        EXPECT_EQ(Locked(*c2), 1.0);
+        EXPECT_EQ(Velmor::DataModel::ReadMetadataNumber(*c2, "max_slope"), 4.0);
+    }
+}
+
+TEST(CMTSharedMetadata, CopiesMadeWrittenAndDroppedOnSeveralThreadsStayApart)
+{
+    const CMTSharedMetadata source = SharedLockAndSlope();
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&source, &failures, t] {
+            for (int i = 0; i < 200; ++i)
+            {
+                std::unique_ptr<IClonableNamedObjectsFactory> copy(source.Clone());
+                std::unique_ptr<IClonableNamedObjectsFactory> reader(copy->Clone());
+                if (Locked(*copy) != 0.0)
+                    ++failures;
+                if ((i + t) % 2 == 0)
+                {
+                    std::unique_ptr<IParam> lock(
+                        static_cast<IParam*>(copy->GetObject("locked", ParamKind::ObjectId, nullptr)));
+                    lock->SetValue(1.0);
+                    if (Locked(*copy) != 1.0 || Locked(*reader) != 0.0)
+                        ++failures;
+                }
+                reader.reset();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(Locked(source), 0.0);
 }

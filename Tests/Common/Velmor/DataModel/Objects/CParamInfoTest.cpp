@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 using namespace Velmor;
@@ -108,12 +109,12 @@ TEST(CParamInfo, ConverterAndMapperAreReleasedOnlyWhenOwned)
     EXPECT_EQ(alive, 0);
 }
 
-TEST(CParamInfo, CopiesOwnClonedConvertersAndMappers)
+TEST(CParamInfo, CopiesShareOwnedConvertersAndOwnClonedMappers)
 {
     CParamInfo source(EParamType::Real, "Cutoff", "Hz", "Filter", nullptr, 0, 100, 50);
     CParamInfo copy(source);
     EXPECT_STREQ(copy.GetUnit(), "Hz");
-    EXPECT_NE(copy.GetValueToText(), source.GetValueToText());
+    EXPECT_EQ(copy.GetValueToText(), source.GetValueToText());
     EXPECT_NE(copy.GetPositionMapper(), source.GetPositionMapper());
 
     // The copy maps through the clone taken at copy time; the source's embedded mapper follows.
@@ -143,6 +144,96 @@ TEST(CParamInfo, CopiesOwnClonedConvertersAndMappers)
     EXPECT_EQ(counter.Take(), 1);
     EXPECT_EQ(TextOf(target, 1), "B");
     EXPECT_EQ(target.GetUnit(), nullptr);
+}
+
+TEST(CParamInfo, ACopyMapsWithTheRangeOfItsSourceAtCopyTimeWhateverChangesAfter)
+{
+    struct Case
+    {
+        const char* label;
+        void (*change)(CParamInfo&);
+    };
+    const Case cases[] = {
+        {"min", [](CParamInfo& info) { info.SetMinValue(50); }},
+        {"max", [](CParamInfo& info) { info.SetMaxValue(400); }},
+        {"type", [](CParamInfo& info) { info.SetType(EParamType::Integer); }},
+        {"copied over",
+         [](CParamInfo& info) { info.CopyFrom(CParamInfo(EParamType::Real, "", "", "", nullptr, 0, 8, 0)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        CParamInfo source(EParamType::Real, "Level", "", "", nullptr, 0, 100, 0);
+        CParamInfo copy(source);
+        CParamInfo assigned;
+        assigned.CopyFrom(source);
+        const CParamInfo copyOfCopy(copy);
+        c.change(source);
+        c.change(copy);
+        c.change(assigned);
+        // Copied over, an info maps with the range of what it was copied from last.
+        const bool replaced = std::string(c.label) == "copied over";
+        const CParamInfo* changed[] = {&copy, &assigned};
+        for (const CParamInfo* info : changed)
+        {
+            EXPECT_DOUBLE_EQ(info->GetPositionMapper()->ValueToPosition(25), replaced ? 25.0 / 8 : 0.25);
+            EXPECT_DOUBLE_EQ(info->GetPositionMapper()->PositionToValue(0.5), replaced ? 4.0 : 50.0);
+        }
+        EXPECT_DOUBLE_EQ(copyOfCopy.GetPositionMapper()->ValueToPosition(25), 0.25);
+    }
+
+    // A mapper set on the copy replaces the copied one for good.
+    CParamInfo copy(CParamInfo(EParamType::Real, "Level", "", "", nullptr, 0, 100, 0));
+    copy.SetPositionMapper(new CLogPositionMapper(EParamType::Real, 1, 100), true);
+    copy.SetMaxValue(1000);
+    EXPECT_NEAR(copy.GetPositionMapper()->ValueToPosition(10), 0.5, 1e-12);
+}
+
+TEST(CParamInfo, ASharedConverterIsNeverChangedOrReleasedUnderAnotherInfo)
+{
+    CParamInfo source(EParamType::Real, "Gain", "dB", "", new CParamValueToText("%.1f", false, "{value}"), -10, 10, 0);
+    CParamInfo copy(source);
+    ASSERT_EQ(copy.GetValueToText(), source.GetValueToText());
+    EXPECT_EQ(TextOf(copy, 1.5), TextOf(source, 1.5));
+
+    // Asking to change it gives the asker a converter of its own.
+    auto* own = dynamic_cast<CParamValueToText*>(copy.GetValueToTextForChange());
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(copy.GetValueToText(), source.GetValueToText());
+    own->SetFormat("%.3f");
+    EXPECT_EQ(TextOf(copy, 1.5), "1.500");
+    EXPECT_EQ(TextOf(source, 1.5), "1.5");
+    EXPECT_EQ(source.GetValueToTextForChange(), source.GetValueToText()); // no longer shared: no clone
+
+    // Infos of a kind share the default converter; kinds with another format do not.
+    const CParamInfo real(EParamType::Real, "a", "", "", nullptr, 0, 1, 0);
+    const CParamInfo otherReal(EParamType::Real, "b", "", "", nullptr, 0, 1, 0);
+    const CParamInfo whole(EParamType::Integer, "c", "", "", nullptr, 0, 1, 0);
+    EXPECT_EQ(real.GetValueToText(), otherReal.GetValueToText());
+    EXPECT_NE(real.GetValueToText(), whole.GetValueToText());
+
+    int alive = 0;
+    {
+        // A borrowed converter is cloned by copies: its owner may let it go before them.
+        auto borrowed = std::make_unique<CCountedConverter>(alive);
+        CParamInfo lender(EParamType::Real, "x", "", "", nullptr, 0, 1, 0);
+        lender.SetValueToText(borrowed.get(), false);
+        const CParamInfo borrower(lender);
+        EXPECT_NE(borrower.GetValueToText(), borrowed.get());
+        EXPECT_EQ(alive, 2);
+        lender.SetValueToText(new CCountedConverter(alive), true);
+        borrowed.reset();
+        EXPECT_EQ(alive, 2);
+
+        // Ownership of a converter shared with a copy is not given up: the copy still uses it.
+        auto* given = new CCountedConverter(alive);
+        CParamInfo owner(EParamType::Real, "y", "", "", given, 0, 1, 0);
+        const CParamInfo sharer(owner);
+        owner.SetValueToText(given, false);
+        EXPECT_EQ(sharer.GetValueToText(), given);
+        EXPECT_EQ(alive, 3);
+    }
+    EXPECT_EQ(alive, 0);
 }
 
 namespace

@@ -4,16 +4,58 @@
 #include "Velmor/DataModel/Objects/Params/ParamValueFunctions.h"
 #include "Velmor/DataModel/Objects/ValueEquality.h"
 
+#include <string_view>
+
 namespace Velmor::DataModel::Objects
 {
 
 namespace
 {
-IParamValueToText* DefaultConverter(EParamType type)
+/** The type's default converter, one for the process and shared by every info that has it. */
+std::shared_ptr<IParamValueToText> DefaultConverter(EParamType type)
 {
-    return new CParamValueToText(GetDefaultParamValueFormat(type), false, "{value}");
+    static const std::shared_ptr<IParamValueToText> whole =
+        std::make_shared<CParamValueToText>(GetDefaultParamValueFormat(EParamType::Integer), false, "{value}");
+    static const std::shared_ptr<IParamValueToText> real =
+        std::make_shared<CParamValueToText>(GetDefaultParamValueFormat(EParamType::Real), false, "{value}");
+    return std::string_view(GetDefaultParamValueFormat(type)) == GetDefaultParamValueFormat(EParamType::Real) ? real
+                                                                                                             : whole;
+}
+
+/** Deletes an owned converter when its last holder goes, unless its owner gave it up. */
+struct SConverterDeleter
+{
+    bool givenUp = false;
+    void operator()(IParamValueToText* converter) const
+    {
+        if (!givenUp)
+            delete converter;
+    }
+};
+
+std::shared_ptr<IParamValueToText> Owned(IParamValueToText* converter)
+{
+    return std::shared_ptr<IParamValueToText>(converter, SConverterDeleter{});
+}
+
+std::shared_ptr<IParamValueToText> Borrowed(IParamValueToText* converter)
+{
+    return std::shared_ptr<IParamValueToText>(converter, SConverterDeleter{true});
 }
 } // namespace
+
+bool CParamInfo::MapsThroughEmbedded(const IConstParamInfo& other)
+{
+    const auto* info = dynamic_cast<const CParamInfo*>(&other);
+    return info != nullptr && info->mPositionMapper.Get() == &info->mLinearMapper;
+}
+
+std::shared_ptr<IParamValueToText> CParamInfo::ConverterOf(const IConstParamInfo& other)
+{
+    if (const auto* info = dynamic_cast<const CParamInfo*>(&other); info != nullptr && info->mValueToTextOwned)
+        return info->mValueToText;
+    return Owned(other.GetValueToText()->Clone());
+}
 
 CParamInfo::CParamInfo() : CParamInfo(EParamType::Real, "", "", "", nullptr, 0.0, 0.0, 0.0)
 {
@@ -28,7 +70,7 @@ CParamInfo::CParamInfo(EParamType type, const char* name, const char* unit, cons
       mMax(max),
       mDefault(defaultValue),
       mLinearMapper(type, min, max),
-      mValueToText(valueToText != nullptr ? valueToText : DefaultConverter(type), true),
+      mValueToText(valueToText != nullptr ? Owned(valueToText) : DefaultConverter(type)),
       mPositionMapper(mapper != nullptr ? mapper : &mLinearMapper, mapper != nullptr)
 {
     mUnit.Store(unit);
@@ -45,9 +87,12 @@ CParamInfo::CParamInfo(const CParamInfo& other)
       mMax(other.mMax),
       mDefault(other.mDefault),
       mLinearMapper(other.mType, other.mMin, other.mMax),
-      mValueToText(other.GetValueToText()->Clone(), true),
-      mPositionMapper(other.GetPositionMapper()->Clone(), true)
+      mValueToText(ConverterOf(other)),
+      mMapperCopied(MapsThroughEmbedded(other))
 {
+    if (mMapperCopied)
+        mLinearMapper = dynamic_cast<const CParamInfo&>(other).mLinearMapper;
+    mPositionMapper.Set(mMapperCopied ? &mLinearMapper : other.GetPositionMapper()->Clone(), !mMapperCopied);
     mUnit.Store(other.GetUnit());
 }
 
@@ -58,15 +103,18 @@ CParamInfo::CParamInfo(const IConstParamInfo& other)
       mMax(other.GetMaxValue()),
       mDefault(other.GetDefaultValue()),
       mLinearMapper(mType, mMin, mMax),
-      mValueToText(other.GetValueToText()->Clone(), true),
-      mPositionMapper(other.GetPositionMapper()->Clone(), true)
+      mValueToText(ConverterOf(other)),
+      mMapperCopied(MapsThroughEmbedded(other))
 {
+    if (mMapperCopied)
+        mLinearMapper = dynamic_cast<const CParamInfo&>(other).mLinearMapper;
+    mPositionMapper.Set(mMapperCopied ? &mLinearMapper : other.GetPositionMapper()->Clone(), !mMapperCopied);
     mUnit.Store(other.GetUnit());
 }
 
 CParamInfo::~CParamInfo()
 {
-    mValueToText.Reset();
+    mValueToText.reset();
     mPositionMapper.Reset();
 }
 
@@ -81,7 +129,8 @@ void CParamInfo::SetType(EParamType type)
     if (type == mType)
         return;
     mType = type;
-    mLinearMapper.SetType(type);
+    if (!mMapperCopied)
+        mLinearMapper.SetType(type);
     NotifyChange();
 }
 
@@ -96,7 +145,8 @@ void CParamInfo::SetMinValue(double value)
     if (ParamFloatEquals()(value, mMin))
         return;
     mMin = value;
-    mLinearMapper.SetMinValue(value);
+    if (!mMapperCopied)
+        mLinearMapper.SetMinValue(value);
     NotifyChange();
 }
 
@@ -113,37 +163,72 @@ void CParamInfo::SetMaxValue(double value)
     if (ParamFloatEquals()(value, mMax))
         return;
     mMax = value;
-    mLinearMapper.SetMaxValue(value);
+    if (!mMapperCopied)
+        mLinearMapper.SetMaxValue(value);
     NotifyChange();
 }
 
 void CParamInfo::SetValueToText(IParamValueToText* converter, bool owned)
 {
-    mValueToText.Set(converter, owned);
+    if (converter != mValueToText.get())
+    {
+        mValueToText = owned ? Owned(converter) : Borrowed(converter);
+        mValueToTextOwned = owned;
+    }
+    else if (owned != mValueToTextOwned)
+    {
+        // The same converter taken over or given up. One shared with copies is theirs as well:
+        // it stays owned.
+        auto* deleter = std::get_deleter<SConverterDeleter>(mValueToText);
+        if (deleter != nullptr && (owned || mValueToText.use_count() == 1))
+        {
+            deleter->givenUp = !owned;
+            mValueToTextOwned = owned;
+        }
+    }
     NotifyChange();
+}
+
+IParamValueToText* CParamInfo::GetValueToTextForChange()
+{
+    if (mValueToTextOwned && mValueToText.use_count() > 1)
+        mValueToText = Owned(mValueToText->Clone());
+    return mValueToText.get();
 }
 
 void CParamInfo::SetPositionMapper(IParamPositionMapper* mapper, bool owned)
 {
     mPositionMapper.Set(mapper, owned);
+    mMapperCopied = false;
     NotifyChange();
 }
 
 void CParamInfo::CopyParamFields(const IConstParamInfo& other)
 {
     // Clone first: other may be this info, whose converter and mapper are about to go.
-    IParamValueToText* converter = other.GetValueToText()->Clone();
-    IParamPositionMapper* mapper = other.GetPositionMapper()->Clone();
+    std::shared_ptr<IParamValueToText> converter = ConverterOf(other);
+    const bool embedded = MapsThroughEmbedded(other);
+    IParamPositionMapper* mapper = embedded ? &mLinearMapper : other.GetPositionMapper()->Clone();
     mDefault = other.GetDefaultValue();
     mMax = other.GetMaxValue();
     mMin = other.GetMinValue();
     mType = other.GetType();
-    mLinearMapper.SetMaxValue(mMax);
-    mLinearMapper.SetMinValue(mMin);
-    mLinearMapper.SetType(mType);
+    if (embedded)
+    {
+        // other's mapper as it maps now, standing for the clone a copy takes.
+        mLinearMapper = dynamic_cast<const CParamInfo&>(other).mLinearMapper;
+    }
+    else
+    {
+        mLinearMapper.SetMaxValue(mMax);
+        mLinearMapper.SetMinValue(mMin);
+        mLinearMapper.SetType(mType);
+    }
     mUnit.Store(other.GetUnit());
-    mValueToText.Set(converter, true);
-    mPositionMapper.Set(mapper, true);
+    mValueToText = std::move(converter);
+    mValueToTextOwned = true;
+    mPositionMapper.Set(mapper, !embedded);
+    mMapperCopied = embedded;
 }
 
 void CParamInfo::CopyFrom(const IConstParamInfo& other)
