@@ -271,6 +271,10 @@ void CSpectrumAnalyzer::OnInit(const CProcessSetup& setup, double sampleRate)
         mPendingMax.assign(mAnalyzers.size(), nullptr);
         mResultsReady = false;
     }
+    // A reset to the defaults follows this setup: the tail told now is theirs.
+    if (setup.resetToDefaults)
+        for (int i = 0; i < AnalyzerParamsCount; ++i)
+            mKnownParams[static_cast<std::size_t>(i)] = AnalyzerParams()[i].GetDefaultValue();
     // The job tells the tail only once it ran; a host asking right after Init gets it now.
     CFilterProperties known;
     known.Resize(AnalyzerParamsCount, 0, 0, 0, 0);

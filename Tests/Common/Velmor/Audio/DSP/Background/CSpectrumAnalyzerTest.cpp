@@ -6,6 +6,7 @@
 #include "Support/LockCounter.h"
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/ProcessResources.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 #include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/System/Threads/CWorkerThreadsPool.h"
 #include "Velmor/System/Threads/IPoolWorkerTask.h"
@@ -177,26 +178,38 @@ TEST(CSpectrumAnalyzer, TailCountsPeakDecay)
     EXPECT_TRUE(Testing::WaitUntil([&] { return analyzer.GetTailSize() == 151096; }));
 }
 
-TEST(CSpectrumAnalyzer, TailIsKnownRightAfterInitWithoutWaitingForTheJob)
+// A host asks for the tail right after its setup; the job the setup starts must keep it. Values
+// set before the setup stay (a plug-in's setup keeps them), unless the setup resets to the defaults.
+TEST(CSpectrumAnalyzer, TailIsKnownRightAfterInitAndTheJobKeepsIt)
 {
     struct SCase
     {
         double sampleRate;
         double peakReset;
+        bool reset;
         int tail;
     } cases[] = {
-        {44100.0, 0.0, 136396},  // 200 dB over the release's 5 %, plus two frames
-        {44100.0, 60.0, 151096}, // the peak decay is longer
-        {96000.0, 0.0, 296192},
+        {44100.0, 0.0, false, 136396}, // 200 dB over the release's 5 %, plus two frames
+        {44100.0, 60.0, false, 151096}, // the peak decay is longer
+        {96000.0, 0.0, false, 296192},
+        {44100.0, 60.0, true, 136396}, // the defaults' tail, not the values the reset replaces
     };
     for (const SCase& c : cases)
     {
+        const std::string name = std::to_string(c.sampleRate) + " Hz, " + std::to_string(c.peakReset) + " dB/s" +
+                                 (c.reset ? ", reset" : "");
         CSpectrumAnalyzer analyzer({});
         std::vector<double> values = Defaults();
         values[PeakReset] = c.peakReset;
         Testing::ApplyParams(analyzer, values);
-        Testing::InitModule(analyzer, c.sampleRate);
-        EXPECT_EQ(analyzer.GetTailSize(), c.tail) << c.sampleRate << " Hz, " << c.peakReset << " dB/s";
+        CProcessSetup setup;
+        setup.resetToDefaults = c.reset;
+        setup.maxBlockSize = 256;
+        setup.variationsCount = 1;
+        analyzer.Init(setup, c.sampleRate);
+        EXPECT_EQ(analyzer.GetTailSize(), c.tail) << name;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(analyzer.GetTailSize(), c.tail) << name << ", after the job";
     }
 }
 
