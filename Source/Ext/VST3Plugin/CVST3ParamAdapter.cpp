@@ -5,6 +5,7 @@
 #include "Platform/VST3/IParameterChanges.h"
 #include "Velmor/DataModel/Objects/Params/MIDIControllerConversions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VelmorExt::VST3Plugin
@@ -34,6 +35,13 @@ void CVST3EditRoute::EndBlock() noexcept
 {
     mBlockThread.store(std::thread::id(), std::memory_order_release);
     mOutputs = nullptr;
+}
+
+void CVST3EditRoute::SetMarkedRange(VST3::ParamID firstIdentifier, int count)
+{
+    mFirstMarked = firstIdentifier;
+    mMarkedCount = static_cast<std::size_t>(std::max(count, 0));
+    mStoreMarks = std::vector<std::atomic<std::uint64_t>>((mMarkedCount + 63) / 64);
 }
 
 bool CVST3EditRoute::AddBlockPoint(VST3::ParamID id, double normalized) noexcept

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 namespace Velmor::Audio::Plugin
 {
@@ -63,9 +64,26 @@ public:
     void MarkPending() noexcept { mAnyPending.Set(); }
     /** Whether one was marked since the last call; saves a block the walk over every adapter. */
     bool TakePending() noexcept { return mAnyPending.Take() != 0; }
-    /** Raised after every store of an adapter's value. [any thread] */
-    void NoteValueStore() noexcept { mValueStores.fetch_add(1, std::memory_order_release); }
+    /** Adapters firstIdentifier ... firstIdentifier + count - 1 get a store mark each
+        (NoteValueStore). [main thread, before the adapters are shared] */
+    void SetMarkedRange(Velmor::Platform::VST3::ParamID firstIdentifier, int count);
+    /** Raised after every store of an adapter's value, the adapter's mark set first. [any thread] */
+    void NoteValueStore(Velmor::Platform::VST3::ParamID id) noexcept
+    {
+        const std::size_t index = static_cast<std::size_t>(id - mFirstMarked);
+        if (index < mMarkedCount)
+            mStoreMarks[index / 64].fetch_or(std::uint64_t(1) << (index % 64), std::memory_order_release);
+        mValueStores.fetch_add(1, std::memory_order_release);
+    }
     std::uint64_t GetValueStores() const noexcept { return mValueStores.load(std::memory_order_acquire); }
+    int GetStoreMarkWords() const noexcept { return static_cast<int>(mStoreMarks.size()); }
+    /** The marks of adapters firstIdentifier + 64 * word ... set since the word's last take;
+        cleared. The load first spares a quiet word the locked exchange. [one reader] */
+    std::uint64_t TakeStoreMarks(int word) noexcept
+    {
+        std::atomic<std::uint64_t>& marks = mStoreMarks[static_cast<std::size_t>(word)];
+        return marks.load(std::memory_order_relaxed) != 0 ? marks.exchange(0, std::memory_order_acquire) : 0;
+    }
 
 private:
     std::atomic<std::thread::id> mBlockThread{};
@@ -74,6 +92,9 @@ private:
     Velmor::Platform::VST3::int32 mOffset = 0;
     Velmor::System::CChangeBits mAnyPending;
     std::atomic<std::uint64_t> mValueStores{0};
+    Velmor::Platform::VST3::ParamID mFirstMarked = 0;
+    std::size_t mMarkedCount = 0;
+    std::vector<std::atomic<std::uint64_t>> mStoreMarks;
 };
 
 /** Holds back the notices (value changes, gesture begins and ends) the adapters raise on the
@@ -204,7 +225,7 @@ private:
     {
         const double old = mValue.exchange(plain, std::memory_order_acq_rel);
         if (mRoute != nullptr)
-            mRoute->NoteValueStore();
+            mRoute->NoteValueStore(mIdentifier);
         return old;
     }
 

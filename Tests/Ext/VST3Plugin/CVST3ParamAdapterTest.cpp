@@ -7,6 +7,8 @@
 #include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -369,34 +371,72 @@ void OnOtherThread(Function function)
 // two ways never open or close each other.
 TEST(CVST3ParamsAdapter, EveryWayAValueChangesRaisesTheChangeCount)
 {
-    // The internals read the adapters only after this count moved: a way that stores a value
-    // without raising it would never reach the processing.
+    // The internals read the adapters only after this count moved, and then only the marked
+    // ones: a way that stores a value without raising both would never reach the processing.
     TList<CParamInfo, IConstParamInfo> params;
     params.items.push_back(Gain());
     params.items.emplace_back(EParamType::Real, "Mix", "%", "", nullptr, 0.0, 100.0, 25.0);
     CVST3ParamsAdapter inputs(params, nullptr, 0);
     Velmor::Containers::IVector<CWritableParam>& asHanded = inputs;
-    const auto* count = dynamic_cast<const Velmor::Audio::Plugin::IParamChangeCount*>(&asHanded);
+    auto* count = dynamic_cast<Velmor::Audio::Plugin::IParamChangeCount*>(&asHanded);
     ASSERT_NE(count, nullptr);
+    ASSERT_EQ(count->GetStoreMarkWords(), 1);
     const struct
     {
         const char* way;
+        std::uint64_t marks;
         std::function<void()> change;
     } ways[] = {
-        {"framework edit", [&] { inputs.GetItem(1).SetValue(50.0); }},
-        {"host value", [&] { inputs.GetAdapter(1).SetNormalizedValue(0.75); }},
-        {"plain value", [&] { inputs.GetAdapter(0).SetPlainValue(-3.0); }},
-        {"edit from another thread", [&] { std::thread([&] { inputs.GetItem(0).SetValue(-6.0); }).join(); }},
+        {"framework edit", 2, [&] { inputs.GetItem(1).SetValue(50.0); }},
+        {"host value", 2, [&] { inputs.GetAdapter(1).SetNormalizedValue(0.75); }},
+        {"plain value", 1, [&] { inputs.GetAdapter(0).SetPlainValue(-3.0); }},
+        {"edit from another thread", 1, [&] { std::thread([&] { inputs.GetItem(0).SetValue(-6.0); }).join(); }},
     };
+    (void)count->TakeStoreMarks(0);
     for (const auto& w : ways)
     {
         SCOPED_TRACE(w.way);
         const std::uint64_t before = count->GetParamChangeCount();
         w.change();
         EXPECT_GT(count->GetParamChangeCount(), before);
+        EXPECT_EQ(count->TakeStoreMarks(0), w.marks);
+        EXPECT_EQ(count->TakeStoreMarks(0), 0u); // taken once
     }
     EXPECT_EQ(inputs.GetItem(0).GetValue(), -6.0);
     EXPECT_EQ(inputs.GetItem(1).GetValue(), 75.0);
+}
+
+TEST(CVST3ParamsAdapter, AReaderOfTheStoreMarksEndsOnTheLastValueOfAnotherThread)
+{
+    // The editor stores while the audio thread takes marks and reads the marked values: each
+    // store marks after it, so the reader never loses the last one.
+    TList<CParamInfo, IConstParamInfo> params;
+    for (int i = 0; i < 70; ++i) // two words of marks
+        params.items.emplace_back(EParamType::Real, "Mix", "%", "", nullptr, 0.0, 1000.0, 0.0);
+    CVST3ParamsAdapter inputs(params, nullptr, 0);
+    ASSERT_EQ(inputs.GetStoreMarkWords(), 2);
+    std::vector<double> seen(params.items.size(), 0.0);
+    auto take = [&] {
+        for (int word = 0; word < inputs.GetStoreMarkWords(); ++word)
+            for (std::uint64_t marks = inputs.TakeStoreMarks(word); marks != 0; marks &= marks - 1)
+            {
+                const int i = word * 64 + std::countr_zero(marks);
+                seen[static_cast<std::size_t>(i)] = inputs.GetItem(i).GetValue();
+            }
+    };
+    std::atomic<bool> done{false};
+    std::thread editor([&] {
+        for (int v = 1; v <= 1000; ++v)
+            inputs.GetItem(v % 2 == 0 ? 1 : 68).SetValue(static_cast<double>(v));
+        done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire))
+        take();
+    editor.join();
+    take();
+    EXPECT_EQ(seen[1], 1000.0);
+    EXPECT_EQ(seen[68], 999.0);
+    EXPECT_EQ(seen[0], 0.0);
 }
 
 TEST(CVST3ParamsAdapter, EditsTakeTheWayOfTheirThread)
