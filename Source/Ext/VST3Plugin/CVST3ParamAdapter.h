@@ -186,6 +186,11 @@ public:
         still waiting to go out is dropped, and the controller's value follows. Nothing goes back
         to the host. */
     void SetNormalizedValue(double normalized);
+    /** SetNormalizedValue for the points of the blocks. A point equal to the adapter's last one,
+        again, with the value and the setting's curve and sub-range as they were, would convert
+        to what it did then and store nothing new: only the rest of its work is done. [the thread
+        that runs the blocks, one block at a time] */
+    void SetBlockValue(double normalized);
     /** The controller's value for the host (setParamNormalized): stored apart, limited to 0 ... 1
         (a NaN keeps it); the processing never reads it. */
     void SetHostValue(double normalized) noexcept;
@@ -219,6 +224,19 @@ private:
         return mRoute != nullptr ? mRoute->GetWay() : CVST3EditRoute::EWay::Host;
     }
     void Store(double plain);
+    /** SetNormalizedValue's work on a number: the value it leaves, kept or stored. */
+    double TakeNormalized(double normalized);
+
+    /** Everything besides the value and the description that the conversions read. */
+    struct SConversionKey
+    {
+        const Velmor::Audio::Plugin::IMIDICCSetting* setting = nullptr;
+        int curve = 0;
+        double min = 0.0;
+        double max = 0.0;
+        bool operator==(const SConversionKey&) const = default;
+    };
+    SConversionKey GetConversionKey() const noexcept;
     void ForgetHostValue() noexcept { mHostValue.store(kNoHostValue, std::memory_order_release); }
     /** Every store of the value: the old one back, the route's store count raised. */
     double ExchangeValue(double plain) noexcept
@@ -256,6 +274,12 @@ private:
     Velmor::System::CChangeBits mPendingOutput;
     std::atomic<double> mValue{0.0};
     std::atomic<double> mHostValue{kNoHostValue}; // normalized, or kNoHostValue
+    // The last block point, the value it left and the key it converted under; touched only by
+    // SetBlockValue. The key is taken on the first repeat, so moving points never read it.
+    double mLastPoint = kNoHostValue;
+    double mLastPointValue = 0.0;
+    SConversionKey mLastPointKey;
+    bool mLastPointKeyValid = false;
 };
 
 } // namespace VelmorExt::VST3Plugin

@@ -188,6 +188,60 @@ TEST(CVST3ParamAdapter, SameNormalizedValueOrNotANumberChangesNothing)
     EXPECT_EQ(observed.changed.count, 2);
 }
 
+TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
+{
+    // A repeated block point skips its conversions only while nothing they read changed. Each
+    // step goes to two adapters, points through SetBlockValue on one and SetNormalizedValue on
+    // the other, whose values and notices must stay the same.
+    using Velmor::DataModel::Objects::EParamValueCurve;
+    enum class EStep
+    {
+        Point,
+        Curve,
+        Min,
+        Max,
+        Edit,
+        Detach
+    };
+    const struct
+    {
+        EStep step;
+        double value;
+    } steps[] = {
+        {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Curve, 0.0},
+        {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Min, -6.0},   {EStep::Point, 0.3},
+        {EStep::Max, 3.0},    {EStep::Point, 0.3},  {EStep::Edit, 7.0},   {EStep::Point, 0.3},
+        {EStep::Point, 0.3},  {EStep::Point, 0.7},  {EStep::Point, 0.3},  {EStep::Detach, 0.0},
+        {EStep::Point, 0.3},  {EStep::Point, std::nan("")}, {EStep::Point, 1.5}, {EStep::Point, 1.5},
+    };
+    CMIDICCSetting settings[2];
+    CVST3ParamAdapter adapters[2];
+    for (int a = 0; a < 2; ++a)
+        adapters[a].Init(1, Gain(), &settings[a]);
+    SObserved block(adapters[0]);
+    SObserved host(adapters[1]);
+    int index = 0;
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(index++);
+        for (int a = 0; a < 2; ++a)
+            switch (s.step)
+            {
+            case EStep::Point:
+                a == 0 ? adapters[a].SetBlockValue(s.value) : adapters[a].SetNormalizedValue(s.value);
+                break;
+            case EStep::Curve: settings[a].SetCurve(EParamValueCurve::Log2); break;
+            case EStep::Min: settings[a].SetMin(s.value); break;
+            case EStep::Max: settings[a].SetMax(s.value); break;
+            case EStep::Edit: adapters[a].SetPlainValue(s.value); break;
+            case EStep::Detach: adapters[a].DetachSetting(); break;
+            }
+        EXPECT_EQ(adapters[0].GetValue(), adapters[1].GetValue());
+        EXPECT_EQ(block.changed.count, host.changed.count);
+    }
+    EXPECT_EQ(adapters[0].GetValue(), 20.0);
+}
+
 /** Records the notices of an adapter as words, in the order heard. */
 struct SNoticeLog
 {
