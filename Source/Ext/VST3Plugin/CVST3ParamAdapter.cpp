@@ -206,7 +206,7 @@ void CVST3ParamAdapter::SetNormalizedValue(double normalized)
 
 double CVST3ParamAdapter::TakeNormalized(double normalized)
 {
-    mPendingOutput.Clear();
+    DropPendingOutput();
     normalized = LimitNormalized(normalized, 0.0);
     const double current = GetValue();
     if (normalized == ToNormalized(current))
@@ -249,7 +249,7 @@ void CVST3ParamAdapter::SetBlockValue(double normalized)
     const SConversionKey key = GetConversionKey();
     if (mLastPointKeyValid && key == mLastPointKey && GetValue() == mLastPointValue)
     {
-        mPendingOutput.Clear();
+        DropPendingOutput();
         ForgetHostValue();
         return;
     }

@@ -238,6 +238,13 @@ private:
     };
     SConversionKey GetConversionKey() const noexcept;
     void ForgetHostValue() noexcept { mHostValue.store(kNoHostValue, std::memory_order_release); }
+    /** A host value overrules an edit still to go out. The locked clear only when one is: an
+        edit marked after the look is one marked after the clear, as it could have been anyway. */
+    void DropPendingOutput() noexcept
+    {
+        if (mPendingOutput.IsSet())
+            mPendingOutput.Clear();
+    }
     /** Every store of the value: the old one back, the route's store count raised. */
     double ExchangeValue(double plain) noexcept
     {
