@@ -3,8 +3,10 @@
 #include "Platform/VST3/IComponentHandler.h"
 #include "Platform/VST3/IParamValueQueue.h"
 #include "Platform/VST3/IParameterChanges.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 #include "Velmor/DataModel/Objects/Params/MIDIControllerConversions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VelmorExt::VST3Plugin
@@ -34,6 +36,13 @@ void CVST3EditRoute::EndBlock() noexcept
 {
     mBlockThread.store(std::thread::id(), std::memory_order_release);
     mOutputs = nullptr;
+}
+
+void CVST3EditRoute::SetMarkedRange(VST3::ParamID firstIdentifier, int count)
+{
+    mFirstMarked = firstIdentifier;
+    mMarkedCount = static_cast<std::size_t>(std::max(count, 0));
+    mStoreMarks = std::vector<std::atomic<std::uint64_t>>((mMarkedCount + 63) / 64);
 }
 
 bool CVST3EditRoute::AddBlockPoint(VST3::ParamID id, double normalized) noexcept
@@ -191,16 +200,63 @@ void CVST3ParamAdapter::SetValue(double plain)
 
 void CVST3ParamAdapter::SetNormalizedValue(double normalized)
 {
+    if (!std::isnan(normalized))
+        (void)TakeNormalized(normalized);
+}
+
+double CVST3ParamAdapter::TakeNormalized(double normalized)
+{
+    DropPendingOutput();
+    normalized = LimitNormalized(normalized, 0.0);
+    const double current = GetValue();
+    if (normalized == ToNormalized(current))
+    {
+        ForgetHostValue();
+        return current;
+    }
+    const double plain = ToPlain(normalized);
+    Store(plain);
+    return plain;
+}
+
+CVST3ParamAdapter::SConversionKey CVST3ParamAdapter::GetConversionKey() const noexcept
+{
+    SConversionKey key;
+    key.setting = mSetting.load(std::memory_order_acquire);
+    if (key.setting != nullptr)
+    {
+        key.curve = static_cast<int>(key.setting->GetCurve());
+        key.min = key.setting->GetMin();
+        key.max = key.setting->GetMax();
+    }
+    return key;
+}
+
+void CVST3ParamAdapter::SetBlockValue(double normalized)
+{
     if (std::isnan(normalized))
         return;
-    mPendingOutput.Clear();
-    normalized = LimitNormalized(normalized, 0.0);
-    if (normalized == GetNormalizedValue())
+    if (normalized != mLastPoint)
     {
+        // A moving point: converted as always, nothing more read.
+        mLastPoint = normalized;
+        mLastPointKeyValid = false;
+        mLastPointValue = TakeNormalized(normalized);
+        return;
+    }
+    // Both conversions are functions of the point, the value and the key alone (the description
+    // is the adapter's own copy), so the same three give the same outcome: the value stays.
+    const SConversionKey key = GetConversionKey();
+    if (mLastPointKeyValid && key == mLastPointKey && GetValue() == mLastPointValue)
+    {
+        DropPendingOutput();
         ForgetHostValue();
         return;
     }
-    Store(ToPlain(normalized));
+    mLastPointValue = TakeNormalized(normalized);
+    // A setting that changed while it converted may have given a mix of old and new: not kept.
+    mLastPointKey = key;
+    mLastPointKeyValid = GetConversionKey() == key;
 }
 
 void CVST3ParamAdapter::SetPlainValue(double plain)

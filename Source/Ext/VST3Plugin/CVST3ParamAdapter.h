@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 namespace Velmor::Audio::Plugin
 {
@@ -63,9 +64,26 @@ public:
     void MarkPending() noexcept { mAnyPending.Set(); }
     /** Whether one was marked since the last call; saves a block the walk over every adapter. */
     bool TakePending() noexcept { return mAnyPending.Take() != 0; }
-    /** Raised after every store of an adapter's value. [any thread] */
-    void NoteValueStore() noexcept { mValueStores.fetch_add(1, std::memory_order_release); }
+    /** Adapters firstIdentifier ... firstIdentifier + count - 1 get a store mark each
+        (NoteValueStore). [main thread, before the adapters are shared] */
+    void SetMarkedRange(Velmor::Platform::VST3::ParamID firstIdentifier, int count);
+    /** Raised after every store of an adapter's value, the adapter's mark set first. [any thread] */
+    void NoteValueStore(Velmor::Platform::VST3::ParamID id) noexcept
+    {
+        const std::size_t index = static_cast<std::size_t>(id - mFirstMarked);
+        if (index < mMarkedCount)
+            mStoreMarks[index / 64].fetch_or(std::uint64_t(1) << (index % 64), std::memory_order_release);
+        mValueStores.fetch_add(1, std::memory_order_release);
+    }
     std::uint64_t GetValueStores() const noexcept { return mValueStores.load(std::memory_order_acquire); }
+    int GetStoreMarkWords() const noexcept { return static_cast<int>(mStoreMarks.size()); }
+    /** The marks of adapters firstIdentifier + 64 * word ... set since the word's last take;
+        cleared. The load first spares a quiet word the locked exchange. [one reader] */
+    std::uint64_t TakeStoreMarks(int word) noexcept
+    {
+        std::atomic<std::uint64_t>& marks = mStoreMarks[static_cast<std::size_t>(word)];
+        return marks.load(std::memory_order_relaxed) != 0 ? marks.exchange(0, std::memory_order_acquire) : 0;
+    }
 
 private:
     std::atomic<std::thread::id> mBlockThread{};
@@ -74,6 +92,9 @@ private:
     Velmor::Platform::VST3::int32 mOffset = 0;
     Velmor::System::CChangeBits mAnyPending;
     std::atomic<std::uint64_t> mValueStores{0};
+    Velmor::Platform::VST3::ParamID mFirstMarked = 0;
+    std::size_t mMarkedCount = 0;
+    std::vector<std::atomic<std::uint64_t>> mStoreMarks;
 };
 
 /** Holds back the notices (value changes, gesture begins and ends) the adapters raise on the
@@ -165,6 +186,11 @@ public:
         still waiting to go out is dropped, and the controller's value follows. Nothing goes back
         to the host. */
     void SetNormalizedValue(double normalized);
+    /** SetNormalizedValue for the points of the blocks. A point equal to the adapter's last one,
+        again, with the value and the setting's curve and sub-range as they were, would convert
+        to what it did then and store nothing new: only the rest of its work is done. [the thread
+        that runs the blocks, one block at a time] */
+    void SetBlockValue(double normalized);
     /** The controller's value for the host (setParamNormalized): stored apart, limited to 0 ... 1
         (a NaN keeps it); the processing never reads it. */
     void SetHostValue(double normalized) noexcept;
@@ -198,13 +224,33 @@ private:
         return mRoute != nullptr ? mRoute->GetWay() : CVST3EditRoute::EWay::Host;
     }
     void Store(double plain);
+    /** SetNormalizedValue's work on a number: the value it leaves, kept or stored. */
+    double TakeNormalized(double normalized);
+
+    /** Everything besides the value and the description that the conversions read. */
+    struct SConversionKey
+    {
+        const Velmor::Audio::Plugin::IMIDICCSetting* setting = nullptr;
+        int curve = 0;
+        double min = 0.0;
+        double max = 0.0;
+        bool operator==(const SConversionKey&) const = default;
+    };
+    SConversionKey GetConversionKey() const noexcept;
     void ForgetHostValue() noexcept { mHostValue.store(kNoHostValue, std::memory_order_release); }
+    /** A host value overrules an edit still to go out. The locked clear only when one is: an
+        edit marked after the look is one marked after the clear, as it could have been anyway. */
+    void DropPendingOutput() noexcept
+    {
+        if (mPendingOutput.IsSet())
+            mPendingOutput.Clear();
+    }
     /** Every store of the value: the old one back, the route's store count raised. */
     double ExchangeValue(double plain) noexcept
     {
         const double old = mValue.exchange(plain, std::memory_order_acq_rel);
         if (mRoute != nullptr)
-            mRoute->NoteValueStore();
+            mRoute->NoteValueStore(mIdentifier);
         return old;
     }
 
@@ -235,6 +281,12 @@ private:
     Velmor::System::CChangeBits mPendingOutput;
     std::atomic<double> mValue{0.0};
     std::atomic<double> mHostValue{kNoHostValue}; // normalized, or kNoHostValue
+    // The last block point, the value it left and the key it converted under; touched only by
+    // SetBlockValue. The key is taken on the first repeat, so moving points never read it.
+    double mLastPoint = kNoHostValue;
+    double mLastPointValue = 0.0;
+    SConversionKey mLastPointKey;
+    bool mLastPointKeyValid = false;
 };
 
 } // namespace VelmorExt::VST3Plugin

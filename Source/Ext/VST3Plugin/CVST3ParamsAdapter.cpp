@@ -30,6 +30,7 @@ void DeliverAll(std::deque<CVST3ParamAdapter>& adapters)
 CVST3ParamsAdapter::CVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
                                        Velmor::Platform::VST3::ParamID firstIdentifier, CVST3NoticeHold* hold)
 {
+    mRoute.SetMarkedRange(firstIdentifier, params.GetCount());
     Build(mAdapters, params, settings, firstIdentifier, &mRoute, hold);
 }
 

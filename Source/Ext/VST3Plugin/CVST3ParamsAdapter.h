@@ -38,6 +38,9 @@ public:
     CWritableParam& GetItem(int index) override { return mAdapters[static_cast<std::size_t>(index)]; }
     /** Raised by every adapter's value store: the internals read the values only after it moved. */
     std::uint64_t GetParamChangeCount() const noexcept override { return mRoute.GetValueStores(); }
+    /** Every adapter's store marks it (index i: bit i % 64 of word i / 64). */
+    int GetStoreMarkWords() const noexcept override { return mRoute.GetStoreMarkWords(); }
+    std::uint64_t TakeStoreMarks(int word) noexcept override { return mRoute.TakeStoreMarks(word); }
     CVST3ParamAdapter& GetAdapter(int index) noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
     const CVST3ParamAdapter& GetAdapter(int index) const noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
 

@@ -347,7 +347,7 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
         ParamValue value = 0.0;
         if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk &&
             id < static_cast<ParamID>(inputs.GetCount()))
-            inputs.GetAdapter(static_cast<int>(id)).SetNormalizedValue(value); // limits it
+            inputs.GetAdapter(static_cast<int>(id)).SetBlockValue(value); // limits it
 
         int channel = 0;
         int controller = 0;

@@ -7,6 +7,8 @@
 #include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -184,6 +186,60 @@ TEST(CVST3ParamAdapter, SameNormalizedValueOrNotANumberChangesNothing)
     adapter.SetNormalizedValue(1.0);
     EXPECT_EQ(adapter.GetValue(), 20.0);
     EXPECT_EQ(observed.changed.count, 2);
+}
+
+TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
+{
+    // A repeated block point skips its conversions only while nothing they read changed. Each
+    // step goes to two adapters, points through SetBlockValue on one and SetNormalizedValue on
+    // the other, whose values and notices must stay the same.
+    using Velmor::DataModel::Objects::EParamValueCurve;
+    enum class EStep
+    {
+        Point,
+        Curve,
+        Min,
+        Max,
+        Edit,
+        Detach
+    };
+    const struct
+    {
+        EStep step;
+        double value;
+    } steps[] = {
+        {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Curve, 0.0},
+        {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Min, -6.0},   {EStep::Point, 0.3},
+        {EStep::Max, 3.0},    {EStep::Point, 0.3},  {EStep::Edit, 7.0},   {EStep::Point, 0.3},
+        {EStep::Point, 0.3},  {EStep::Point, 0.7},  {EStep::Point, 0.3},  {EStep::Detach, 0.0},
+        {EStep::Point, 0.3},  {EStep::Point, std::nan("")}, {EStep::Point, 1.5}, {EStep::Point, 1.5},
+    };
+    CMIDICCSetting settings[2];
+    CVST3ParamAdapter adapters[2];
+    for (int a = 0; a < 2; ++a)
+        adapters[a].Init(1, Gain(), &settings[a]);
+    SObserved block(adapters[0]);
+    SObserved host(adapters[1]);
+    int index = 0;
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(index++);
+        for (int a = 0; a < 2; ++a)
+            switch (s.step)
+            {
+            case EStep::Point:
+                a == 0 ? adapters[a].SetBlockValue(s.value) : adapters[a].SetNormalizedValue(s.value);
+                break;
+            case EStep::Curve: settings[a].SetCurve(EParamValueCurve::Log2); break;
+            case EStep::Min: settings[a].SetMin(s.value); break;
+            case EStep::Max: settings[a].SetMax(s.value); break;
+            case EStep::Edit: adapters[a].SetPlainValue(s.value); break;
+            case EStep::Detach: adapters[a].DetachSetting(); break;
+            }
+        EXPECT_EQ(adapters[0].GetValue(), adapters[1].GetValue());
+        EXPECT_EQ(block.changed.count, host.changed.count);
+    }
+    EXPECT_EQ(adapters[0].GetValue(), 20.0);
 }
 
 /** Records the notices of an adapter as words, in the order heard. */
@@ -369,34 +425,72 @@ void OnOtherThread(Function function)
 // two ways never open or close each other.
 TEST(CVST3ParamsAdapter, EveryWayAValueChangesRaisesTheChangeCount)
 {
-    // The internals read the adapters only after this count moved: a way that stores a value
-    // without raising it would never reach the processing.
+    // The internals read the adapters only after this count moved, and then only the marked
+    // ones: a way that stores a value without raising both would never reach the processing.
     TList<CParamInfo, IConstParamInfo> params;
     params.items.push_back(Gain());
     params.items.emplace_back(EParamType::Real, "Mix", "%", "", nullptr, 0.0, 100.0, 25.0);
     CVST3ParamsAdapter inputs(params, nullptr, 0);
     Velmor::Containers::IVector<CWritableParam>& asHanded = inputs;
-    const auto* count = dynamic_cast<const Velmor::Audio::Plugin::IParamChangeCount*>(&asHanded);
+    auto* count = dynamic_cast<Velmor::Audio::Plugin::IParamChangeCount*>(&asHanded);
     ASSERT_NE(count, nullptr);
+    ASSERT_EQ(count->GetStoreMarkWords(), 1);
     const struct
     {
         const char* way;
+        std::uint64_t marks;
         std::function<void()> change;
     } ways[] = {
-        {"framework edit", [&] { inputs.GetItem(1).SetValue(50.0); }},
-        {"host value", [&] { inputs.GetAdapter(1).SetNormalizedValue(0.75); }},
-        {"plain value", [&] { inputs.GetAdapter(0).SetPlainValue(-3.0); }},
-        {"edit from another thread", [&] { std::thread([&] { inputs.GetItem(0).SetValue(-6.0); }).join(); }},
+        {"framework edit", 2, [&] { inputs.GetItem(1).SetValue(50.0); }},
+        {"host value", 2, [&] { inputs.GetAdapter(1).SetNormalizedValue(0.75); }},
+        {"plain value", 1, [&] { inputs.GetAdapter(0).SetPlainValue(-3.0); }},
+        {"edit from another thread", 1, [&] { std::thread([&] { inputs.GetItem(0).SetValue(-6.0); }).join(); }},
     };
+    (void)count->TakeStoreMarks(0);
     for (const auto& w : ways)
     {
         SCOPED_TRACE(w.way);
         const std::uint64_t before = count->GetParamChangeCount();
         w.change();
         EXPECT_GT(count->GetParamChangeCount(), before);
+        EXPECT_EQ(count->TakeStoreMarks(0), w.marks);
+        EXPECT_EQ(count->TakeStoreMarks(0), 0u); // taken once
     }
     EXPECT_EQ(inputs.GetItem(0).GetValue(), -6.0);
     EXPECT_EQ(inputs.GetItem(1).GetValue(), 75.0);
+}
+
+TEST(CVST3ParamsAdapter, AReaderOfTheStoreMarksEndsOnTheLastValueOfAnotherThread)
+{
+    // The editor stores while the audio thread takes marks and reads the marked values: each
+    // store marks after it, so the reader never loses the last one.
+    TList<CParamInfo, IConstParamInfo> params;
+    for (int i = 0; i < 70; ++i) // two words of marks
+        params.items.emplace_back(EParamType::Real, "Mix", "%", "", nullptr, 0.0, 1000.0, 0.0);
+    CVST3ParamsAdapter inputs(params, nullptr, 0);
+    ASSERT_EQ(inputs.GetStoreMarkWords(), 2);
+    std::vector<double> seen(params.items.size(), 0.0);
+    auto take = [&] {
+        for (int word = 0; word < inputs.GetStoreMarkWords(); ++word)
+            for (std::uint64_t marks = inputs.TakeStoreMarks(word); marks != 0; marks &= marks - 1)
+            {
+                const int i = word * 64 + std::countr_zero(marks);
+                seen[static_cast<std::size_t>(i)] = inputs.GetItem(i).GetValue();
+            }
+    };
+    std::atomic<bool> done{false};
+    std::thread editor([&] {
+        for (int v = 1; v <= 1000; ++v)
+            inputs.GetItem(v % 2 == 0 ? 1 : 68).SetValue(static_cast<double>(v));
+        done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire))
+        take();
+    editor.join();
+    take();
+    EXPECT_EQ(seen[1], 1000.0);
+    EXPECT_EQ(seen[68], 999.0);
+    EXPECT_EQ(seen[0], 0.0);
 }
 
 TEST(CVST3ParamsAdapter, EditsTakeTheWayOfTheirThread)

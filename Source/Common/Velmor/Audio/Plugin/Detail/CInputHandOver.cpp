@@ -15,6 +15,7 @@
 #include "Velmor/Runtime/IDynamicObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <type_traits>
 
 namespace Velmor::Audio::Plugin::Detail
@@ -148,7 +149,7 @@ void CInputHandOver::PrepareProperties(double sampleRate, const DSP::CAudioInitS
 void CInputHandOver::SetAdapters(IParamAdapters* adapters) noexcept
 {
     mAdapters = adapters;
-    mChangeCount = dynamic_cast<const IParamChangeCount*>(adapters);
+    mChangeCount = dynamic_cast<IParamChangeCount*>(adapters);
     mChangesSeen = false;
     mRampsInProgress = 0;
 }
@@ -166,35 +167,64 @@ bool CInputHandOver::AdaptersMayHaveChanged() noexcept
     return true;
 }
 
+bool CInputHandOver::TakeAdapterValues(DSP::CFilterProperties& next, bool all) noexcept
+{
+    // The set's own storage, read and written directly: this runs every block a value moves.
+    double* values = next.GetParams().GetData();
+    DSP::CFilterProperties::CDirtyFlags& flags = next.GetFlags(0);
+    const int count = std::min({mAdapters->GetCount() - 1, static_cast<int>(mRanges.size()),
+                                next.GetParams().GetCount(), flags.GetVector().GetCount()});
+    bool changed = false;
+    auto take = [&](int i) noexcept {
+        // The last guard before the DSP: whatever an adapter was given, the DSP gets a value
+        // of the parameter's range, and a NaN changes nothing.
+        const double held = values[i];
+        const double given = mAdapters->GetItem(i + 1).GetValue();
+        const auto [lo, hi] = mRanges[static_cast<std::size_t>(i)];
+        const double value = given != given ? held : std::clamp(given, lo, hi);
+        if (value < held || value > held)
+        {
+            values[i] = value;
+            flags[i].Core::CDirty::SetDirty();
+            changed = true;
+        }
+    };
+    const int words = mChangeCount != nullptr ? mChangeCount->GetStoreMarkWords() : 0;
+    if (all || words == 0)
+    {
+        // Marks taken before the reading: a store during it marks its adapter again.
+        for (int word = 0; word < words; ++word)
+            (void)mChangeCount->TakeStoreMarks(word);
+        for (int i = 0; i < count; ++i)
+            take(i);
+        return changed;
+    }
+    // Each adapter on its own cold line: only the stored ones are worth the visit.
+    for (int word = 0; word < words; ++word)
+        for (std::uint64_t marks = mChangeCount->TakeStoreMarks(word); marks != 0; marks &= marks - 1)
+        {
+            const int i = word * 64 + std::countr_zero(marks) - 1; // adapter 0 is "Bypass"
+            if (i >= 0 && i < count)
+                take(i);
+        }
+    // A ramp held back by its slope limit reads its adapter again until it arrives.
+    if (mRampsInProgress > 0)
+        for (int i = 0; i < count; ++i)
+            if (mSlopeLimits.GetValue(i) > 0.0)
+                take(i);
+    return changed;
+}
+
 DSP::CFilterProperties* CInputHandOver::Collect() noexcept
 {
     DSP::CFilterProperties& next = mVariations.GetNextSet();
     bool changed = false;
     // Only this reading writes the next set's parameters, so while no adapter changed they
-    // still hold what it took last time.
+    // still hold what it took last time. The first reading after a setup or new adapters takes
+    // them all.
+    const bool all = !mChangesSeen;
     if (mAdapters != nullptr && AdaptersMayHaveChanged())
-    {
-        // The set's own storage, read and written directly: this runs every block a value moves.
-        double* values = next.GetParams().GetData();
-        DSP::CFilterProperties::CDirtyFlags& flags = next.GetFlags(0);
-        const int count = std::min({mAdapters->GetCount() - 1, static_cast<int>(mRanges.size()),
-                                    next.GetParams().GetCount(), flags.GetVector().GetCount()});
-        for (int i = 0; i < count; ++i)
-        {
-            // The last guard before the DSP: whatever an adapter was given, the DSP gets a value
-            // of the parameter's range, and a NaN changes nothing.
-            const double held = values[i];
-            const double given = mAdapters->GetItem(i + 1).GetValue();
-            const auto [lo, hi] = mRanges[static_cast<std::size_t>(i)];
-            const double value = given != given ? held : std::clamp(given, lo, hi);
-            if (value < held || value > held)
-            {
-                values[i] = value;
-                flags[i].Core::CDirty::SetDirty();
-                changed = true;
-            }
-        }
-    }
+        changed = TakeAdapterValues(next, all);
     // The changed flags are atomic: the lock is taken only when there is something to take.
     if (AnyObjectChanged())
     {

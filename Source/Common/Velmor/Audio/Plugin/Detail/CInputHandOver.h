@@ -49,7 +49,8 @@ public:
     bool HasObjects() const noexcept;
     /** The host's adapters, "Bypass" first, which is not the filter's; read every block, or only
         after their change count moved or while a slope limit holds a parameter back from the
-        host's value, when the collection has a count (IParamChangeCount). */
+        host's value, when the collection has a count (IParamChangeCount). With store marks, a
+        reading after the first takes only the marked adapters and, during ramps, the limited ones. */
     void SetAdapters(IParamAdapters* adapters) noexcept;
     IParamAdapters* GetAdapters() const noexcept { return mAdapters; }
     /** Names the host's input adapters and this part's input objects in a connections record. */
@@ -87,10 +88,13 @@ private:
     /** False when the adapters need no reading: their change count has not moved and no ramp
         is on its way to a value they hold. */
     bool AdaptersMayHaveChanged() noexcept;
+    /** Takes the adapters' values into the next set: all of them, or those marked as stored
+        (and the slope-limited ones while ramps go on); true when one changed. */
+    bool TakeAdapterValues(DSP::CFilterProperties& next, bool all) noexcept;
 
     System::CCriticalSection mLock;
     IParamAdapters* mAdapters = nullptr;
-    const IParamChangeCount* mChangeCount = nullptr;
+    IParamChangeCount* mChangeCount = nullptr;
     std::uint64_t mSeenChanges = 0;
     bool mChangesSeen = false;
     // Parameters a slope limit held back in the last block: their ramps read the adapters again

@@ -7,11 +7,22 @@ namespace Velmor::Audio::Plugin
 
 /** What a parameter-adapter collection may offer beside its adapters: a count raised after every
     store of any adapter's value. A reader that saw the same count before its last full reading
-    has nothing new to read. [any thread] */
+    has nothing new to read. It may also mark which adapters were stored: adapter i sets bit
+    i % 64 of word i / 64 after each store of its value (release), and the one reader takes a
+    word's marks at once (acquire), so it reads only those adapters; a store while it reads marks
+    its adapter again for the next take. [any thread; the takes on the reader's] */
 class IParamChangeCount
 {
 public:
     virtual std::uint64_t GetParamChangeCount() const noexcept = 0;
+    /** The number of words of store marks; 0 when the collection keeps none. */
+    virtual int GetStoreMarkWords() const noexcept { return 0; }
+    /** The marks of one word set since its last take, cleared. */
+    virtual std::uint64_t TakeStoreMarks(int word) noexcept
+    {
+        (void)word;
+        return 0;
+    }
     virtual ~IParamChangeCount() = default;
 };
 

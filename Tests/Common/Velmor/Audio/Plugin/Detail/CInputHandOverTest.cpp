@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Velmor::Audio::Plugin::Detail
@@ -108,7 +109,8 @@ TEST_F(InputHandOverTest, SlopeLimitsArePerSampleAtTheSetupRate)
     EXPECT_EQ(inputs.GetSlopeLimit(0), 0.0);
 }
 
-/** Host adapters that also keep a change count, raised here by hand. */
+/** Host adapters that also keep a change count, and store marks when markWords is 1, both
+    raised here by hand. */
 class CCountedAdapters final : public CInputHandOver::IParamAdapters, public IParamChangeCount
 {
     using Item = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
@@ -119,8 +121,19 @@ public:
     const Item& GetItem(int index) const override { return mAdapters.GetItem(index); }
     Item& GetItem(int index) override { return mAdapters.GetItem(index); }
     std::uint64_t GetParamChangeCount() const noexcept override { return changes; }
+    int GetStoreMarkWords() const noexcept override { return markWords; }
+    std::uint64_t TakeStoreMarks(int word) noexcept override { return word == 0 ? std::exchange(marks, 0) : 0; }
+
+    /** Marks adapter index as stored and raises the count, as a store would. */
+    void Mark(int index)
+    {
+        marks |= std::uint64_t(1) << index;
+        ++changes;
+    }
 
     std::uint64_t changes = 0;
+    int markWords = 0;
+    std::uint64_t marks = 0;
 
 private:
     Audio::Plugin::Testing::CAdapters& mAdapters;
@@ -152,6 +165,71 @@ TEST_F(InputHandOverTest, AdaptersWithAChangeCountAreReadOnlyAfterItMoved)
     inputs.SetAdapters(&counted);
     EXPECT_NE(inputs.Collect(), nullptr);
     EXPECT_EQ(Next(0), 0.5);
+}
+
+TEST_F(InputHandOverTest, AdaptersWithStoreMarksAreReadOnlyWhereMarked)
+{
+    CCountedAdapters marked(*adapters);
+    marked.markWords = 1;
+    inputs.SetAdapters(&marked);
+    adapters->GetItem(2).SetValue(0.5);
+    ASSERT_NE(inputs.CollectForDirectSet(), nullptr); // the first intake reads them all
+    EXPECT_EQ(Next(1), 0.5);
+    inputs.GetVariations().ApplyChanges(true);
+
+    // Only the marked adapter is read; the marks go with the reading that took them.
+    adapters->GetItem(1).SetValue(1.5);
+    adapters->GetItem(2).SetValue(0.75);
+    marked.Mark(1);
+    EXPECT_NE(inputs.Collect(), nullptr);
+    EXPECT_EQ(Next(0), 1.5);
+    EXPECT_EQ(Next(1), 0.5);
+    inputs.GetVariations().ApplyChanges(true);
+    ++marked.changes;
+    EXPECT_EQ(inputs.Collect(), nullptr);
+    marked.Mark(0); // "Bypass" is not the filter's
+    EXPECT_EQ(inputs.Collect(), nullptr);
+    marked.Mark(2);
+    EXPECT_NE(inputs.Collect(), nullptr);
+    EXPECT_EQ(Next(1), 0.75);
+    inputs.GetVariations().ApplyChanges(true);
+
+    // A new setup reads them all, marked or not.
+    adapters->GetItem(1).SetValue(0.5);
+    inputs.Prepare(filter.GetInputParamsInfo(), 48000.0);
+    EXPECT_NE(inputs.Update(64), nullptr);
+    EXPECT_EQ(Next(0), 0.5);
+}
+
+TEST_F(InputHandOverTest, ARampHeldBackBySlopeLimitReadsItsAdapterWithoutAMark)
+{
+    // "Gain" moves at most 0.2 a block of 10; the host's jump marks it once.
+    DataModel::Objects::CMTSharedMetadata slope;
+    slope.AddMaxSlopeParam(1000.0);
+    Audio::Plugin::Testing::TObjectList<CParamInfo, DataModel::Objects::IConstParamInfo> limited;
+    limited.items.emplace_back(EParamType::Real, "Gain", "", "", nullptr, 0.0, 2.0, 1.0, nullptr, &slope);
+    limited.items.emplace_back(EParamType::Real, "Mix", "", "", nullptr, 0.0, 1.0, 0.25);
+    CCountedAdapters marked(*adapters);
+    marked.markWords = 1;
+    inputs.SetAdapters(&marked);
+    inputs.Prepare(limited, 50000.0);
+    ASSERT_NE(inputs.CollectForDirectSet(), nullptr);
+    inputs.GetVariations().ApplyChanges(true);
+    EXPECT_EQ(inputs.Update(10), nullptr);
+
+    adapters->GetItem(1).SetValue(2.0);
+    marked.Mark(1);
+    std::vector<double> ramp;
+    while (DSP::CFilterPropertiesVariations* variations = inputs.Update(10))
+    {
+        ramp.push_back(Next(0));
+        variations->ApplyChanges(true);
+        if (ramp.size() > 10)
+            break;
+    }
+    ASSERT_GE(ramp.size(), 5u);
+    EXPECT_LE(ramp.size(), 6u);
+    EXPECT_EQ(ramp.back(), 2.0);
 }
 
 TEST_F(InputHandOverTest, ARampHeldBackBySlopeLimitGoesOnUntilItReachesTheHostValue)
