@@ -65,7 +65,7 @@ CButterworthFilter::CButterworthFilter(const CConfig& config, bool highPass)
       mSlopeSteps(std::max(config.slopeSteps, 0))
 {
     SetInputParamsInfo(MakeParams(mSlopeSteps));
-    SetOutputCurvesInfo(ButterworthCurves());
+    ShareOutputCurvesInfo(ButterworthCurves());
     ReserveResponseSections();
     BindResponseCurves();
 }

@@ -92,11 +92,11 @@ CBrickwallLimiter::CBrickwallLimiter(const CConfig& config)
 {
     SetTailInaudible(); // the output is the input times a gain: nothing sounds once the input is silent
     mFollower.channels.resize(static_cast<std::size_t>(std::max(config.channelsCount, 1)));
-    SetInputParamsInfo(LimiterParams());
+    ShareInputParamsInfo(LimiterParams());
     if (config.privateAttenuation)
-        CopyDescriptions(mPrivateOutputParamsInfo, AttenuationTable());
+        SharePrivateOutputParamsInfo(AttenuationTable());
     else
-        SetOutputParamsInfo(AttenuationTable());
+        ShareOutputParamsInfo(AttenuationTable());
     AttenuationLookup();
 }
 

@@ -43,7 +43,7 @@ CGain::CGain(const CConfig& config)
     params[0] = CParamInfo(EParamType::Real, "Gain", "dB", nullptr, Detail::MakeNumberText(config.format),
                            config.minGain, config.maxGain, 0.0);
     SetInputParamsInfo(params);
-    SetOutputCurvesInfo(GainCurves());
+    ShareOutputCurvesInfo(GainCurves());
     BindCurves();
 }
 

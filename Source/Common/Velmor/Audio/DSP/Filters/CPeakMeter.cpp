@@ -75,7 +75,7 @@ CPeakMeter::CPeakMeter(const CConfig& config)
       mValues(4 * std::max(config.channelsCount, 1))
 {
     SetTailInaudible(); // the audio passes unchanged: the tail is the display's decay only
-    SetInputParamsInfo(MeterParams());
+    ShareInputParamsInfo(MeterParams());
     const int n = std::max(config.channelsCount, 1);
     CParamInfos outputs(4 * n);
     for (int i = 0; i < n; ++i)
