@@ -203,7 +203,10 @@ private:
     static const Containers::IConstVector<I>& Described(const TDescriptions<T, I>* shared,
                                                         const TDescriptions<T, I>& own) noexcept
     {
-        return shared != nullptr ? *shared : own;
+        // Two returns, each converting its own operand: a conditional converted both.
+        if (shared != nullptr)
+            return *shared;
+        return own;
     }
     template <class T, class I>
     static void Copy(const TDescriptions<T, I>*& shared, TDescriptions<T, I>& own,

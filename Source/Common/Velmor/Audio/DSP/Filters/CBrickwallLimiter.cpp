@@ -108,12 +108,12 @@ const IConstFilterProductInfo& CBrickwallLimiter::GetProductInfo() const
 
 const Containers::IConstValueVector<double>& CBrickwallLimiter::GetOutputParamsValues() const
 {
-    return mOutputParamsInfo.GetCount() > 0 ? mValues : CBaseCoreDSPFilter::GetOutputParamsValues();
+    return CBaseCoreDSPFilter::GetOutputParamsInfo().GetCount() > 0 ? mValues : CBaseCoreDSPFilter::GetOutputParamsValues();
 }
 
 const Containers::IConstValueVector<double>& CBrickwallLimiter::GetPrivateOutputParamsValues() const
 {
-    return mPrivateOutputParamsInfo.GetCount() > 0 ? mValues : CBaseCoreDSPFilter::GetPrivateOutputParamsValues();
+    return CBaseCoreDSPFilter::GetPrivateOutputParamsInfo().GetCount() > 0 ? mValues : CBaseCoreDSPFilter::GetPrivateOutputParamsValues();
 }
 
 void CBrickwallLimiter::OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept
