@@ -244,9 +244,9 @@ CKordraxCore::CKordraxCore(int channelsCount)
       mDecimators(static_cast<std::size_t>(std::max(channelsCount, 1))),
       mPhaseShift(std::max(channelsCount, 1), kMaxShiftOrder)
 {
-    SetInputParamsInfo(ParamsTable());
-    CopyDescriptions(mPrivateOutputParamsInfo, PrivateOutputsTable());
-    SetOutputCurvesInfo(CurvesTable());
+    ShareInputParamsInfo(ParamsTable());
+    SharePrivateOutputParamsInfo(PrivateOutputsTable());
+    ShareOutputCurvesInfo(CurvesTable());
     ConnectOutputCurves();
 }
 

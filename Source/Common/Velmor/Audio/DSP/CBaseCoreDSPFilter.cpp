@@ -73,7 +73,12 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other)
       mOutputStringsInfo(other.mOutputStringsInfo),
       mOutputCurvesInfo(other.mOutputCurvesInfo),
       mOutputSurfacesInfo(other.mOutputSurfacesInfo),
-      mOutputPropertiesInfo(other.mOutputPropertiesInfo)
+      mOutputPropertiesInfo(other.mOutputPropertiesInfo),
+      mSharedInputParams(other.mSharedInputParams),
+      mSharedInputProperties(other.mSharedInputProperties),
+      mSharedOutputParams(other.mSharedOutputParams),
+      mSharedPrivateOutputParams(other.mSharedPrivateOutputParams),
+      mSharedOutputCurves(other.mSharedOutputCurves)
 {
 }
 

@@ -25,11 +25,14 @@ public:
 
     void Init(const CProcessSetup& setup, double sampleRate) override;
 
-    const IParamInfos& GetInputParamsInfo() const override { return mInputParamsInfo; }
+    const IParamInfos& GetInputParamsInfo() const override { return Described(mSharedInputParams, mInputParamsInfo); }
     const IStringInfos& GetInputStringsInfo() const override { return mInputStringsInfo; }
     const ICurveInfos& GetInputCurvesInfo() const override { return mInputCurvesInfo; }
     const ISurfaceInfos& GetInputSurfacesInfo() const override { return mInputSurfacesInfo; }
-    const IPropertyInfos& GetInputPropertiesInfo() const override { return mInputPropertiesInfo; }
+    const IPropertyInfos& GetInputPropertiesInfo() const override
+    {
+        return Described(mSharedInputProperties, mInputPropertiesInfo);
+    }
     /** Calls OnInputParamsChange when a parameter is flagged; the other kinds are the module's. */
     void SetInputParamsValues(const IConstFilterProperties& values) noexcept override;
 
@@ -75,14 +78,17 @@ public:
 
     // Output descriptions are the module's; the value and flag lists are shared empty ones
     // until a module with outputs of a kind overrides them with lists sized like its infos.
-    const IParamInfos& GetOutputParamsInfo() const override { return mOutputParamsInfo; }
+    const IParamInfos& GetOutputParamsInfo() const override { return Described(mSharedOutputParams, mOutputParamsInfo); }
     const Containers::IConstValueVector<double>& GetOutputParamsValues() const override;
-    const IParamInfos& GetPrivateOutputParamsInfo() const override { return mPrivateOutputParamsInfo; }
+    const IParamInfos& GetPrivateOutputParamsInfo() const override
+    {
+        return Described(mSharedPrivateOutputParams, mPrivateOutputParamsInfo);
+    }
     const Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override;
     const IStringInfos& GetOutputStringsInfo() const override { return mOutputStringsInfo; }
     const Containers::IConstValueVector<const char*>& GetOutputStringsValues() const override;
     IDirtyFlags& GetOutputStringsDirtyFlags() override;
-    const ICurveInfos& GetOutputCurvesInfo() const override { return mOutputCurvesInfo; }
+    const ICurveInfos& GetOutputCurvesInfo() const override { return Described(mSharedOutputCurves, mOutputCurvesInfo); }
     const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurvesValues() const override;
     IDirtyFlags& GetOutputCurvesDirtyFlags() override;
     const ISurfaceInfos& GetOutputSurfacesInfo() const override { return mOutputSurfacesInfo; }
@@ -136,9 +142,25 @@ protected:
     }
 
     /** Whole-collection copies for module constructors. */
-    void SetInputParamsInfo(const IParamInfos& infos) { CopyDescriptions(mInputParamsInfo, infos); }
-    void SetOutputParamsInfo(const IParamInfos& infos) { CopyDescriptions(mOutputParamsInfo, infos); }
-    void SetOutputCurvesInfo(const ICurveInfos& infos) { CopyDescriptions(mOutputCurvesInfo, infos); }
+    void SetInputParamsInfo(const IParamInfos& infos) { Copy(mSharedInputParams, mInputParamsInfo, infos); }
+    void SetOutputParamsInfo(const IParamInfos& infos) { Copy(mSharedOutputParams, mOutputParamsInfo, infos); }
+    void SetOutputCurvesInfo(const ICurveInfos& infos) { Copy(mSharedOutputCurves, mOutputCurvesInfo, infos); }
+
+    /** The module's descriptions are table itself, nothing copied: for a table made once per
+        process and never changed after (a function-local static), which outlives every module.
+        Each instance then holds no description of its own. The member collection stays empty;
+        a later Set... copies again. */
+    void ShareInputParamsInfo(const CParamInfos& table) noexcept { Share(mSharedInputParams, mInputParamsInfo, table); }
+    void ShareInputPropertiesInfo(const CCustomPropertyInfos& table) noexcept
+    {
+        Share(mSharedInputProperties, mInputPropertiesInfo, table);
+    }
+    void ShareOutputParamsInfo(const CParamInfos& table) noexcept { Share(mSharedOutputParams, mOutputParamsInfo, table); }
+    void SharePrivateOutputParamsInfo(const CParamInfos& table) noexcept
+    {
+        Share(mSharedPrivateOutputParams, mPrivateOutputParamsInfo, table);
+    }
+    void ShareOutputCurvesInfo(const CCurveInfos& table) noexcept { Share(mSharedOutputCurves, mOutputCurvesInfo, table); }
 
     /** Marks a module whose output is its input scaled or passed on, so that nothing it
         holds sounds once the input is silent: its audible tail is 0 whatever its tail (a
@@ -175,6 +197,39 @@ protected:
     CCurveInfos mOutputCurvesInfo;
     CSurfaceInfos mOutputSurfacesInfo;
     CCustomPropertyInfos mOutputPropertiesInfo;
+
+private:
+    template <class T, class I>
+    static const Containers::IConstVector<I>& Described(const TDescriptions<T, I>* shared,
+                                                        const TDescriptions<T, I>& own) noexcept
+    {
+        // Two returns, each converting its own operand: a conditional converted both.
+        if (shared != nullptr)
+            return *shared;
+        return own;
+    }
+    template <class T, class I>
+    static void Copy(const TDescriptions<T, I>*& shared, TDescriptions<T, I>& own,
+                     const Containers::IConstVector<I>& infos)
+    {
+        // Copying from what is shared now: the copy is made before the reference goes.
+        CopyDescriptions(own, infos);
+        shared = nullptr;
+    }
+    template <class T, class I>
+    static void Share(const TDescriptions<T, I>*& shared, TDescriptions<T, I>& own,
+                      const TDescriptions<T, I>& table) noexcept
+    {
+        own.SetSize(0, false);
+        shared = &table;
+    }
+
+    // Process-wide tables the descriptions above refer to instead of copies (null: the member's).
+    const CParamInfos* mSharedInputParams = nullptr;
+    const CCustomPropertyInfos* mSharedInputProperties = nullptr;
+    const CParamInfos* mSharedOutputParams = nullptr;
+    const CParamInfos* mSharedPrivateOutputParams = nullptr;
+    const CCurveInfos* mSharedOutputCurves = nullptr;
 };
 
 /** A filter's block, called directly through its module base when one is given (module is the

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -36,7 +37,7 @@ const CCurveInfos& ButterworthCurves()
     return table;
 }
 
-CParamInfos MakeParams(int slopeSteps)
+CParamInfos MakeParams(int slopeSteps, bool highPass)
 {
     CParamInfos infos(2);
     infos[0] = CParamInfo(EParamType::Real, "Frequency", "Hz", nullptr, Detail::MakeFrequencyText(), 20.0, 22000.0,
@@ -52,6 +53,8 @@ CParamInfos MakeParams(int slopeSteps)
     metadata.AddMaxSlopeParam(std::max((slopeSteps + 1) * 10.0 / 3.0, 200.0 / 3.0));
     infos[1] = CParamInfo(EParamType::Integer, "Slope", "dB/oct", nullptr, new CEnumToText(texts.GetString(), 0), 0.0,
                           slopeSteps, 0.0, nullptr, &metadata);
+    if (!highPass)
+        infos[0].SetDefaultValue(22000.0); // a low pass starts open
     return infos;
 }
 
@@ -64,8 +67,9 @@ CButterworthFilter::CButterworthFilter(const CConfig& config, bool highPass)
       mProc(std::max(config.channelsCount, 1), std::max(config.slopeSteps, 0)),
       mSlopeSteps(std::max(config.slopeSteps, 0))
 {
-    SetInputParamsInfo(MakeParams(mSlopeSteps));
-    SetOutputCurvesInfo(ButterworthCurves());
+    static Detail::TSharedTables<std::pair<int, bool>, CParamInfos> tables;
+    ShareInputParamsInfo(tables.Get({mSlopeSteps, highPass}, [&] { return MakeParams(mSlopeSteps, highPass); }));
+    ShareOutputCurvesInfo(ButterworthCurves());
     ReserveResponseSections();
     BindResponseCurves();
 }
@@ -90,7 +94,6 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
 
 CButterworthLowPassFilter::CButterworthLowPassFilter(const CConfig& config) : CButterworthFilter(config, false)
 {
-    mInputParamsInfo[0].SetDefaultValue(22000.0);
 }
 
 const IConstFilterProductInfo& CButterworthLowPassFilter::GetProductInfo() const

@@ -48,7 +48,7 @@ CBiquadFilter::CBiquadFilter(const CConfig& config)
       mProcessInfo(std::max(config.channelsCount, 1))
 {
     mStates.SetCount(std::max(config.channelsCount, 1));
-    SetOutputCurvesInfo(BiquadCurves());
+    ShareOutputCurvesInfo(BiquadCurves());
     BindResponseCurves();
 }
 

@@ -92,11 +92,11 @@ CBrickwallLimiter::CBrickwallLimiter(const CConfig& config)
 {
     SetTailInaudible(); // the output is the input times a gain: nothing sounds once the input is silent
     mFollower.channels.resize(static_cast<std::size_t>(std::max(config.channelsCount, 1)));
-    SetInputParamsInfo(LimiterParams());
+    ShareInputParamsInfo(LimiterParams());
     if (config.privateAttenuation)
-        CopyDescriptions(mPrivateOutputParamsInfo, AttenuationTable());
+        SharePrivateOutputParamsInfo(AttenuationTable());
     else
-        SetOutputParamsInfo(AttenuationTable());
+        ShareOutputParamsInfo(AttenuationTable());
     AttenuationLookup();
 }
 
@@ -108,12 +108,12 @@ const IConstFilterProductInfo& CBrickwallLimiter::GetProductInfo() const
 
 const Containers::IConstValueVector<double>& CBrickwallLimiter::GetOutputParamsValues() const
 {
-    return mOutputParamsInfo.GetCount() > 0 ? mValues : CBaseCoreDSPFilter::GetOutputParamsValues();
+    return CBaseCoreDSPFilter::GetOutputParamsInfo().GetCount() > 0 ? mValues : CBaseCoreDSPFilter::GetOutputParamsValues();
 }
 
 const Containers::IConstValueVector<double>& CBrickwallLimiter::GetPrivateOutputParamsValues() const
 {
-    return mPrivateOutputParamsInfo.GetCount() > 0 ? mValues : CBaseCoreDSPFilter::GetPrivateOutputParamsValues();
+    return CBaseCoreDSPFilter::GetPrivateOutputParamsInfo().GetCount() > 0 ? mValues : CBaseCoreDSPFilter::GetPrivateOutputParamsValues();
 }
 
 void CBrickwallLimiter::OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept

@@ -56,8 +56,8 @@ CCombFilter::CCombFilter(const CConfig& config)
 {
     for (Core::TCircularBuffer<double>& line : mLines)
         line.SetSize(1);
-    SetInputParamsInfo(CombParams());
-    SetOutputCurvesInfo(CombCurves());
+    ShareInputParamsInfo(CombParams());
+    ShareOutputCurvesInfo(CombCurves());
     BindCurves();
 }
 

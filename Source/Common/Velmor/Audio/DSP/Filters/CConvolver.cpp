@@ -115,10 +115,10 @@ const Math::IFunction& CConvolver::GetOneCurve()
 CConvolver::CConvolver(int channelsCount)
     : mCommand(this, &CConvolver::PrepareImpulseResponse), mProcessInfo(std::max(channelsCount, 1)), mPrivateValues(1)
 {
-    SetInputParamsInfo(ConvolverParams());
-    CopyDescriptions(mInputPropertiesInfo, PropertiesTable());
-    CopyDescriptions(mPrivateOutputParamsInfo, PrivateOutputsTable());
-    SetOutputCurvesInfo(ConvolverCurves());
+    ShareInputParamsInfo(ConvolverParams());
+    ShareInputPropertiesInfo(PropertiesTable());
+    SharePrivateOutputParamsInfo(PrivateOutputsTable());
+    ShareOutputCurvesInfo(ConvolverCurves());
     mOutputs[0] = GetZeroCurve().Clone();
     mOutputs[1] = GetOneCurve().Clone();
     (void)mOutputValues.SetCount(2);

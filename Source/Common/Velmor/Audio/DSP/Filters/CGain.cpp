@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
+#include <tuple>
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -39,11 +41,15 @@ CGain::CGain(const CConfig& config)
       mProcessInfo(std::max(config.channelsCount, 1))
 {
     SetTailInaudible(); // the output is the input times a gain: nothing sounds once the input is silent
-    CParamInfos params(1);
-    params[0] = CParamInfo(EParamType::Real, "Gain", "dB", nullptr, Detail::MakeNumberText(config.format),
-                           config.minGain, config.maxGain, 0.0);
-    SetInputParamsInfo(params);
-    SetOutputCurvesInfo(GainCurves());
+    static Detail::TSharedTables<std::tuple<double, double, std::string>, CParamInfos> tables;
+    const char* format = config.format != nullptr ? config.format : "";
+    ShareInputParamsInfo(tables.Get({config.minGain, config.maxGain, format}, [&] {
+        CParamInfos params(1);
+        params[0] = CParamInfo(EParamType::Real, "Gain", "dB", nullptr, Detail::MakeNumberText(config.format),
+                               config.minGain, config.maxGain, 0.0);
+        return params;
+    }));
+    ShareOutputCurvesInfo(GainCurves());
     BindCurves();
 }
 

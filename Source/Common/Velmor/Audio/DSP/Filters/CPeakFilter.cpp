@@ -39,7 +39,7 @@ constexpr double kPeakTwoPi = 2.0 * std::numbers::pi;
 
 CPeakFilter::CPeakFilter(const CConfig& config) : CBiquadFilter(config)
 {
-    SetInputParamsInfo(PeakParams());
+    ShareInputParamsInfo(PeakParams());
 }
 
 const IConstFilterProductInfo& CPeakFilter::GetProductInfo() const

@@ -1,6 +1,7 @@
 #include "Velmor/Audio/DSP/Filters/CPeakMeter.h"
 
 #include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
 #include "Velmor/Audio/DSP/Setup/CProcessContext.h"
 #include "Velmor/Audio/DSP/Streams/IAudioStream.h"
 #include "Velmor/Audio/DSP/FilterInfo/IConstFilterPropertiesVariations.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -75,8 +77,20 @@ CPeakMeter::CPeakMeter(const CConfig& config)
       mValues(4 * std::max(config.channelsCount, 1))
 {
     SetTailInaudible(); // the audio passes unchanged: the tail is the display's decay only
-    SetInputParamsInfo(MeterParams());
+    ShareInputParamsInfo(MeterParams());
     const int n = std::max(config.channelsCount, 1);
+    static Detail::TSharedTables<std::tuple<int, double, double, double>, CParamInfos> tables;
+    const CParamInfos& shared = tables.Get({n, mMinLevel, mMaxLevel, mMaxPeakLevel}, [&] { return MakeOutputs(n); });
+    if (config.privateOutputs)
+        SharePrivateOutputParamsInfo(shared);
+    else
+        ShareOutputParamsInfo(shared);
+    for (int i = 0; i < mValues.GetCount(); ++i)
+        mValues.SetValue(i, (i % 4) == 3 ? 0.0 : mMinLevel);
+}
+
+CParamInfos CPeakMeter::MakeOutputs(int n) const
+{
     CParamInfos outputs(4 * n);
     for (int i = 0; i < n; ++i)
     {
@@ -95,12 +109,7 @@ CPeakMeter::CPeakMeter(const CConfig& config)
         outputs[4 * i + 3] = CParamInfo(EParamType::Boolean, name("Clipped").GetString(), nullptr, nullptr,
                                         new CEnumToText("No Clip;Clip", 0), 0.0, 1.0, 0.0);
     }
-    if (config.privateOutputs)
-        CopyDescriptions(mPrivateOutputParamsInfo, outputs);
-    else
-        SetOutputParamsInfo(outputs);
-    for (int i = 0; i < mValues.GetCount(); ++i)
-        mValues.SetValue(i, (i % 4) == 3 ? 0.0 : mMinLevel);
+    return outputs;
 }
 
 const IConstFilterProductInfo& CPeakMeter::GetProductInfo() const
@@ -112,12 +121,12 @@ const IConstFilterProductInfo& CPeakMeter::GetProductInfo() const
 
 const Containers::IConstValueVector<double>& CPeakMeter::GetOutputParamsValues() const
 {
-    return mOutputParamsInfo.GetCount() > 0 ? mValues : CBaseCoreDSPFilter::GetOutputParamsValues();
+    return CBaseCoreDSPFilter::GetOutputParamsInfo().GetCount() > 0 ? mValues : CBaseCoreDSPFilter::GetOutputParamsValues();
 }
 
 const Containers::IConstValueVector<double>& CPeakMeter::GetPrivateOutputParamsValues() const
 {
-    return mPrivateOutputParamsInfo.GetCount() > 0 ? mValues : CBaseCoreDSPFilter::GetPrivateOutputParamsValues();
+    return CBaseCoreDSPFilter::GetPrivateOutputParamsInfo().GetCount() > 0 ? mValues : CBaseCoreDSPFilter::GetPrivateOutputParamsValues();
 }
 
 void CPeakMeter::OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept

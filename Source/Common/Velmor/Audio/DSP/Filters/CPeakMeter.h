@@ -42,6 +42,9 @@ protected:
     void OnProcess(const CProcessContext& context) noexcept override;
 
 private:
+    /** The output descriptions of n channels, with this meter's levels. */
+    CParamInfos MakeOutputs(int n) const;
+
     struct SChannel
     {
         PeakEnvelopeProc::SChannel peak;

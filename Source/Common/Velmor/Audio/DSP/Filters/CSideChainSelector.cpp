@@ -48,7 +48,7 @@ CSideChainSelector::CSideChainSelector(const CConfig& config)
             mProcessInfo.GetConfigurations()[i - 1] = MakeConfiguration(i, nullptr);
     }
     SetTailInaudible(); // copies streams only
-    SetInputParamsInfo(SideChainParams());
+    ShareInputParamsInfo(SideChainParams());
     mMainChannels = GetMainChannels();
 }
 

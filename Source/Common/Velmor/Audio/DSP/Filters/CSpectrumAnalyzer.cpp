@@ -95,7 +95,7 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const CConfig& config)
     for (CAnalyzer& analyzer : mAnalyzers)
         analyzer.SetPhase(std::min(config.phase, 1.0));
 
-    SetInputParamsInfo(AnalyzerParams());
+    ShareInputParamsInfo(AnalyzerParams());
     for (int i = 0; i < AnalyzerParamsCount; ++i)
         mKnownParams[static_cast<std::size_t>(i)] = AnalyzerParams()[i].GetDefaultValue();
     const bool numbered = !mSumChannels && mChannelsCount != 1;

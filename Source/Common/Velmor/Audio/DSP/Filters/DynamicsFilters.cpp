@@ -94,8 +94,8 @@ CPeakDynamicsFilter::CPeakDynamicsFilter(int channelsCount, bool gate)
 {
     SetTailInaudible(); // the output is the input times a gain: nothing sounds once the input is silent
     mFollower.channels.resize(static_cast<std::size_t>(std::max(channelsCount, 1)));
-    SetInputParamsInfo(gate ? GateParams() : CompressorParams());
-    CopyDescriptions(mPrivateOutputParamsInfo, GainReductionTable());
+    ShareInputParamsInfo(gate ? GateParams() : CompressorParams());
+    SharePrivateOutputParamsInfo(GainReductionTable());
 }
 
 CSimpleGate::CSimpleGate(int channelsCount) : CPeakDynamicsFilter(channelsCount, true)

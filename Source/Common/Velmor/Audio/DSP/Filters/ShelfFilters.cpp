@@ -37,7 +37,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 CShelfFilter::CShelfFilter(const CConfig& config, bool high) : CBiquadFilter(config), mHigh(high)
 {
-    SetInputParamsInfo(ShelfParams());
+    ShareInputParamsInfo(ShelfParams());
 }
 
 void CShelfFilter::OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept
