@@ -72,6 +72,37 @@ public:
     int GetInputStride(int i) const noexcept { return mInputs[i].stride; }
     T* GetFrame() noexcept { return mFrame.GetData(); }
 
+    /** A block's one input and one output, for a module's own one-channel loop, which must keep
+        ProcessBlock's order of reads, flushes, steps and control updates. */
+    struct SMonoBlock
+    {
+        const float* in = nullptr;
+        std::ptrdiff_t inStride = 0;
+        float* out = nullptr;
+        std::ptrdiff_t outStride = 0;
+        /** Parameter-increment slots: 0 without variations. */
+        int steps = 0;
+        int controlMask = 0;
+    };
+    /** [audio thread] After BeginBlock answered true: false unless the block has one input and
+        one output. */
+    bool GetMonoBlock(const CProcessContext& context, SMonoBlock& block) const noexcept
+    {
+        if (GetInputsCount() != 1 || GetOutputsCount() != 1 || context.outputs == nullptr ||
+            context.outputs->GetCount() < 1)
+            return false;
+        block.steps = 0;
+        if (context.variations != nullptr)
+            block.steps = context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount();
+        block.in = GetInputData(0);
+        block.inStride = GetInputStride(0);
+        IAudioStream& output = context.outputs->GetItem(0);
+        block.out = output.GetDataForWriting();
+        block.outStride = output.GetStride();
+        block.controlMask = mControlMask;
+        return true;
+    }
+
     /** [audio thread] False, touching nothing, when the block lacks streams the frame needs.
         Otherwise hands the block's start values and parameter increments to the module and
         points the cursors at the streams (output streams lose their silent flag). */

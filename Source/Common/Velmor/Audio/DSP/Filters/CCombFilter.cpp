@@ -174,18 +174,10 @@ inline void CCombFilter::ProcessFrame(double* frame) noexcept
 
 bool CCombFilter::RunMonoBlock(const CProcessContext& context) noexcept
 {
-    if (mFrames.GetInputsCount() != 1 || mFrames.GetOutputsCount() != 1 || mLines.size() != 1 ||
-        context.outputs == nullptr || context.outputs->GetCount() < 1)
+    CFrameProcessor<double>::SMonoBlock io;
+    if (mLines.size() != 1 || !mFrames.GetMonoBlock(context, io))
         return false;
-    int steps = 0;
-    if (context.variations != nullptr)
-        steps = context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount();
-    const float* in = mFrames.GetInputData(0);
-    const std::ptrdiff_t inStride = mFrames.GetInputStride(0);
-    IAudioStream& output = context.outputs->GetItem(0);
-    float* out = output.GetDataForWriting();
-    const std::ptrdiff_t outStride = output.GetStride();
-    const int controlMask = mFrames.GetControlMask();
+    const auto [in, inStride, out, outStride, steps, controlMask] = io;
     Core::TCircularBuffer<double>& line = mLines.front();
     double* data = line.GetData();
     const int mask = line.GetMask();

@@ -189,18 +189,10 @@ void CPeakDynamicsFilter::OnReset()
 
 bool CPeakDynamicsFilter::RunMonoBlock(const CProcessContext& context) noexcept
 {
-    if (mFrames.GetInputsCount() != 1 || mFrames.GetOutputsCount() != 1 || mFollower.channels.size() != 1 ||
-        context.outputs == nullptr || context.outputs->GetCount() < 1)
+    CFrameProcessor<double>::SMonoBlock io;
+    if (mFollower.channels.size() != 1 || !mFrames.GetMonoBlock(context, io))
         return false;
-    int steps = 0;
-    if (context.variations != nullptr)
-        steps = context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount();
-    const float* in = mFrames.GetInputData(0);
-    const std::ptrdiff_t inStride = mFrames.GetInputStride(0);
-    IAudioStream& output = context.outputs->GetItem(0);
-    float* out = output.GetDataForWriting();
-    const std::ptrdiff_t outStride = output.GetStride();
-    const int mask = mFrames.GetControlMask();
+    const auto [in, inStride, out, outStride, steps, mask] = io;
     PeakEnvelopeProc::SChannel channel = mFollower.channels.front();
     double attack = mFollower.attackCoefficient;
     double release = mFollower.releaseCoefficient;
