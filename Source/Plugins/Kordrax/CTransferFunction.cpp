@@ -31,6 +31,21 @@ double Quantize(double y, double scale) noexcept
     return static_cast<double>(n) / scale;
 }
 
+/** x blended with its shaped value y by the shape mix a: |x|^(1 − a) · |y|^a (powers gives that
+    product from |x|, |y| and a), its sign moving from x's to y's. */
+template <class Powers>
+double Blend(double x, double y, double a, Powers powers) noexcept
+{
+    // The two ends of the blend need no pow: |x|^0 and |y|^0 are 1 whatever x and y are.
+    if (a == 1.0)
+        return y;
+    if (a == 0.0)
+        return x;
+    const double sx = x >= 0.0 ? 1.0 : -1.0;
+    const double sy = y >= 0.0 ? 1.0 : -1.0;
+    return powers(std::fabs(x), std::fabs(y), a) * ((sy - sx) * a + sx);
+}
+
 } // namespace
 
 double CTransferFunction::Shaped(double x) const noexcept
@@ -45,36 +60,20 @@ double CTransferFunction::Shaped(double x) const noexcept
 
 double CTransferFunction::Evaluate(double x) const noexcept
 {
-    const double y = Shaped(x);
-    const double a = mShapeMix;
-    // The two ends of the blend need no pow: |x|^0 and |y|^0 are 1 whatever x and y are.
-    if (a == 1.0)
-        return y;
-    if (a == 0.0)
-        return x;
-    const double sx = x >= 0.0 ? 1.0 : -1.0;
-    const double sy = y >= 0.0 ? 1.0 : -1.0;
-    return std::pow(std::fabs(x), 1.0 - a) * std::pow(std::fabs(y), a) * ((sy - sx) * a + sx);
+    return Blend(x, Shaped(x), mShapeMix,
+                 [](double ax, double ay, double a) { return std::pow(ax, 1.0 - a) * std::pow(ay, a); });
 }
 
 double CTransferFunction::EvaluateMoving(double x) const noexcept
 {
-    const double y = Shaped(x);
-    const double a = mShapeMix;
-    if (a == 1.0)
-        return y;
-    if (a == 0.0)
-        return x;
-    const double sx = x >= 0.0 ? 1.0 : -1.0;
-    const double sy = y >= 0.0 ? 1.0 : -1.0;
-    const double ax = std::fabs(x);
-    const double ay = std::fabs(y);
-    // |x|^(1 − a) · |y|^a = |x| · (|y| / |x|)^a, one power instead of two; a quotient out of
-    // the normal range (and a zero or infinite side) takes the two powers.
-    const double ratio = ay / ax;
-    if (ratio >= std::numeric_limits<double>::min() && ratio <= std::numeric_limits<double>::max())
-        return ax * std::exp2(a * std::log2(ratio)) * ((sy - sx) * a + sx);
-    return std::pow(ax, 1.0 - a) * std::pow(ay, a) * ((sy - sx) * a + sx);
+    return Blend(x, Shaped(x), mShapeMix, [](double ax, double ay, double a) {
+        // |x|^(1 − a) · |y|^a = |x| · (|y| / |x|)^a, one power instead of two; a quotient out of
+        // the normal range (and a zero or infinite side) takes the two powers.
+        const double ratio = ay / ax;
+        if (ratio >= std::numeric_limits<double>::min() && ratio <= std::numeric_limits<double>::max())
+            return ax * std::exp2(a * std::log2(ratio));
+        return std::pow(ax, 1.0 - a) * std::pow(ay, a);
+    });
 }
 
 double CTransferFunction::PowMoving(double base, double exponent) noexcept
