@@ -325,9 +325,17 @@ for menu in main presets zoom; do
     host_runs "the $menu menu closed with Escape"
     step=$((step + 1))
 done
+# The main menu holds "User Manual" and "Legal Information" between the settings and About only
+# when the bundle's package has them (the KordraxPackage target): the items counted from the bottom
+# move up by as many.
+data="$home/.vst3/$(basename "$bundle")/Contents/Resources/Kordrax data"
+extra=0
+[ -f "$data/manual.pdf" ] && extra=$((extra + 1))
+[ -d "$data/Legal" ] && extra=$((extra + 1))
+echo "the main menu has $extra package item(s) above About"
 # Every item of the main menu, by the keyboard from its bottom (Up from nothing starts at the last
 # item): each is chosen, what it opens is photographed, and closed with Escape.
-for ((n = 1; n <= ${TRY_ARDOUR_MAIN_ITEMS:-7}; n++)); do
+for ((n = 1; n <= ${TRY_ARDOUR_MAIN_ITEMS:-$((7 + extra))}; n++)); do
     open_menu "$menu_button"
     xdotool key --repeat "$n" Up
     sleep 0.5
@@ -362,9 +370,11 @@ close_with_button() {
         sleep 1
     fi
 }
-for dialog in "About:1:About:${TRY_ARDOUR_ABOUT_CLOSE:--52 -30}" "Global Settings:2:Global Settings:672 562" \
-              "Preset Settings:3:Current Preset Settings:672 562"; do
+for dialog in "About:0:About:${TRY_ARDOUR_ABOUT_CLOSE:--52 -30}" "Global Settings:1:Global Settings:672 562" \
+              "Preset Settings:2:Current Preset Settings:672 562"; do
     IFS=: read -r label ups name button <<<"$dialog"
+    # About is the last item; the settings are above the package's items.
+    ups=$((ups + 1 + (ups > 0 ? extra : 0)))
     open_menu "$menu_button"
     xdotool key --repeat "$ups" Up
     xdotool key Return
