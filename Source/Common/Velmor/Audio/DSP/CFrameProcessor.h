@@ -102,6 +102,36 @@ public:
         block.controlMask = mControlMask;
         return true;
     }
+    /** [audio thread] A one-channel block in ProcessBlock's order: each input sample (0 without
+        an input, an infinite or not-a-number one as 0) through sample(x), its result narrowed and
+        flushed into the output; then, while values move, the module's steps and, on the control
+        grid, its UpdateControl followed by designed(). */
+    template <class Module, class Sample, class Designed>
+    static void RunMonoBlock(Module& module, const SMonoBlock& io, int samplesCount, Sample&& sample,
+                             Designed&& designed) noexcept
+    {
+        std::ptrdiff_t inPosition = 0;
+        std::ptrdiff_t outPosition = 0;
+        for (int i = 0; i < samplesCount; ++i)
+        {
+            const double x = io.in != nullptr ? static_cast<double>(Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
+            inPosition += io.inStride;
+            const double y = sample(x);
+            if (io.out != nullptr)
+                io.out[outPosition] = Detail::NarrowAndFlush(y);
+            outPosition += io.outStride;
+            if (io.steps > 0)
+            {
+                for (int slot = io.steps; slot >= 1; --slot)
+                    module.StepParams(slot);
+                if ((i & io.controlMask) == 0)
+                {
+                    module.UpdateControl();
+                    designed();
+                }
+            }
+        }
+    }
 
     /** [audio thread] False, touching nothing, when the block lacks streams the frame needs.
         Otherwise hands the block's start values and parameter increments to the module and

@@ -264,7 +264,9 @@ TEST(CAggregateFilter, VariationsReachOnlyTheSubFiltersTheyFlagAndTheSwitchFollo
         EXPECT_EQ(chain.GetFilterItem(0).TakesChangesFrom(source), c.firstTakes);
         EXPECT_EQ(chain.GetFilterItem(1).TakesChangesFrom(source), c.secondTakes);
         if (!c.firstTakes)
+        {
             EXPECT_EQ(chain.GetFilterItem(0).IsBypassed(), c.firstBypassed);
+        }
         source.ReleaseValues();
     }
 }

@@ -107,34 +107,19 @@ bool CBiquadFilter::RunMonoBlock(Module& module, const CProcessContext& context)
     CFrameProcessor<double>::SMonoBlock io;
     if (mStates.GetCount() != 1 || !mFrames.GetMonoBlock(context, io))
         return false;
-    const auto [in, inStride, out, outStride, steps, mask] = io;
     Algorithm::SBiquadState s = mStates[0];
     Algorithm::TBiquadCoefficients<double> c = mCoefficients;
-    std::ptrdiff_t inPosition = 0;
-    std::ptrdiff_t outPosition = 0;
-    for (int i = 0; i < context.samplesCount; ++i)
-    {
-        const double x = in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(in[inPosition])) : 0.0;
-        inPosition += inStride;
-        const double y = Detail::FlushTiny(((c.b0 * x + c.b1 * s.x1) + (c.b2 * s.x2 + c.a1 * s.y1)) + c.a2 * s.y2);
-        s.x2 = s.x1;
-        s.x1 = x;
-        s.y2 = s.y1;
-        s.y1 = y;
-        if (out != nullptr)
-            out[outPosition] = DSP::Detail::NarrowAndFlush(y);
-        outPosition += outStride;
-        if (steps > 0)
-        {
-            for (int slot = steps; slot >= 1; --slot)
-                module.StepParams(slot);
-            if ((i & mask) == 0)
-            {
-                module.UpdateControl();
-                c = mCoefficients;
-            }
-        }
-    }
+    CFrameProcessor<double>::RunMonoBlock(
+        module, io, context.samplesCount,
+        [&](double x) {
+            const double y = Detail::FlushTiny(((c.b0 * x + c.b1 * s.x1) + (c.b2 * s.x2 + c.a1 * s.y1)) + c.a2 * s.y2);
+            s.x2 = s.x1;
+            s.x1 = x;
+            s.y2 = s.y1;
+            s.y1 = y;
+            return y;
+        },
+        [&] { c = mCoefficients; });
     mStates[0] = s;
     return true;
 }

@@ -177,7 +177,6 @@ bool CCombFilter::RunMonoBlock(const CProcessContext& context) noexcept
     CFrameProcessor<double>::SMonoBlock io;
     if (mLines.size() != 1 || !mFrames.GetMonoBlock(context, io))
         return false;
-    const auto [in, inStride, out, outStride, steps, controlMask] = io;
     Core::TCircularBuffer<double>& line = mLines.front();
     double* data = line.GetData();
     const int mask = line.GetMask();
@@ -185,31 +184,19 @@ bool CCombFilter::RunMonoBlock(const CProcessContext& context) noexcept
     double delay = mDelay;
     int delayInteger = mDelayInteger;
     double fraction = mDelayFraction;
-    std::ptrdiff_t inPosition = 0;
-    std::ptrdiff_t outPosition = 0;
-    for (int i = 0; i < context.samplesCount; ++i)
-    {
-        const double x = in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(in[inPosition])) : 0.0;
-        inPosition += inStride;
-        delay = Detail::FlushTiny(delay + (mTargetDelay - delay) * mGlide);
-        delayInteger = static_cast<int>(delay);
-        fraction = delay - delayInteger;
-        position = (position + 1) & mask;
-        data[position] = x;
-        const double y0 = data[(position - delayInteger) & mask];
-        const double y1 = data[(position - delayInteger - 1) & mask];
-        const double y = mDry * x + mWet * (y0 + (y1 - y0) * fraction);
-        if (out != nullptr)
-            out[outPosition] = DSP::Detail::NarrowAndFlush(y);
-        outPosition += outStride;
-        if (steps > 0)
-        {
-            for (int slot = steps; slot >= 1; --slot)
-                StepParams(slot);
-            if ((i & controlMask) == 0)
-                UpdateControl();
-        }
-    }
+    CFrameProcessor<double>::RunMonoBlock(
+        *this, io, context.samplesCount,
+        [&](double x) {
+            delay = Detail::FlushTiny(delay + (mTargetDelay - delay) * mGlide);
+            delayInteger = static_cast<int>(delay);
+            fraction = delay - delayInteger;
+            position = (position + 1) & mask;
+            data[position] = x;
+            const double y0 = data[(position - delayInteger) & mask];
+            const double y1 = data[(position - delayInteger - 1) & mask];
+            return mDry * x + mWet * (y0 + (y1 - y0) * fraction);
+        },
+        [] {});
     line.SetPosition(position);
     mDelay = delay;
     mDelayInteger = delayInteger;

@@ -138,19 +138,10 @@ void CGain::ProcessFrames(const CProcessContext& context) noexcept
 
 bool CGain::RunMonoBlock(const CProcessContext& context) noexcept
 {
-    if (mFrames.GetInputsCount() != 1 || mFrames.GetOutputsCount() != 1 || context.outputs == nullptr ||
-        context.outputs->GetCount() < 1)
+    CFrameProcessor<float>::SMonoBlock io;
+    if (!mFrames.GetMonoBlock(context, io) || io.steps > 1)
         return false;
-    int steps = 0;
-    if (context.variations != nullptr)
-        steps = context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount();
-    if (steps > 1)
-        return false;
-    const float* in = mFrames.GetInputData(0);
-    const std::ptrdiff_t inStride = mFrames.GetInputStride(0);
-    IAudioStream& output = context.outputs->GetItem(0);
-    float* out = output.GetDataForWriting();
-    const std::ptrdiff_t outStride = output.GetStride();
+    const auto [in, inStride, out, outStride, steps, controlMask] = io;
     float gain = mLevel[0];
     const float step = mStep;
     std::ptrdiff_t inPosition = 0;

@@ -192,7 +192,6 @@ bool CPeakDynamicsFilter::RunMonoBlock(const CProcessContext& context) noexcept
     CFrameProcessor<double>::SMonoBlock io;
     if (mFollower.channels.size() != 1 || !mFrames.GetMonoBlock(context, io))
         return false;
-    const auto [in, inStride, out, outStride, steps, mask] = io;
     PeakEnvelopeProc::SChannel channel = mFollower.channels.front();
     double attack = mFollower.attackCoefficient;
     double release = mFollower.releaseCoefficient;
@@ -200,35 +199,22 @@ bool CPeakDynamicsFilter::RunMonoBlock(const CProcessContext& context) noexcept
     double exponent = mExponent;
     double threshold = mLawThreshold;
     double gain = mGain;
-    std::ptrdiff_t inPosition = 0;
-    std::ptrdiff_t outPosition = 0;
-    for (int i = 0; i < context.samplesCount; ++i)
-    {
-        const double x = in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(in[inPosition])) : 0.0;
-        inPosition += inStride;
-        const double m = std::max(0.0, PeakEnvelopeProc::Step(channel, std::fabs(x), attack, release, hold));
-        gain = 1.0;
-        if (mGate ? m < threshold : m > threshold)
-            gain = std::pow(m / threshold, exponent);
-        const double y = Detail::FlushTiny(x * gain);
-        if (out != nullptr)
-            out[outPosition] = DSP::Detail::NarrowAndFlush(y);
-        outPosition += outStride;
-        if (steps > 0)
-        {
-            for (int slot = steps; slot >= 1; --slot)
-                StepParams(slot);
-            if ((i & mask) == 0)
-            {
-                UpdateControl();
-                attack = mFollower.attackCoefficient;
-                release = mFollower.releaseCoefficient;
-                hold = mFollower.holdLength;
-                exponent = mExponent;
-                threshold = mLawThreshold;
-            }
-        }
-    }
+    CFrameProcessor<double>::RunMonoBlock(
+        *this, io, context.samplesCount,
+        [&](double x) {
+            const double m = std::max(0.0, PeakEnvelopeProc::Step(channel, std::fabs(x), attack, release, hold));
+            gain = 1.0;
+            if (mGate ? m < threshold : m > threshold)
+                gain = std::pow(m / threshold, exponent);
+            return Detail::FlushTiny(x * gain);
+        },
+        [&] {
+            attack = mFollower.attackCoefficient;
+            release = mFollower.releaseCoefficient;
+            hold = mFollower.holdLength;
+            exponent = mExponent;
+            threshold = mLawThreshold;
+        });
     mFollower.channels.front() = channel;
     mGain = gain;
     return true;
