@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace VelmorExt::VST3Plugin
 {
@@ -209,12 +210,19 @@ double CVST3ParamAdapter::TakeNormalized(double normalized)
     DropPendingOutput();
     normalized = LimitNormalized(normalized, 0.0);
     const double current = GetValue();
-    if (normalized == ToNormalized(current))
+    // Both ways through one reading of the MIDI setting, as the point is checked and then taken.
+    std::optional<Objects::CSettingConversions> conversions;
+    if (const auto* setting = mSetting.load(std::memory_order_acquire))
+        conversions.emplace(mInfo, *setting);
+    const double known =
+        conversions ? conversions->ToNormalized(current) : Objects::ParamValueToNormalized(mInfo, current);
+    if (normalized == known)
     {
         ForgetHostValue();
         return current;
     }
-    const double plain = ToPlain(normalized);
+    const double plain = conversions ? conversions->ToParamValue(normalized)
+                                     : Objects::NormalizedToParamValue(mInfo, normalized, current);
     Store(plain);
     return plain;
 }

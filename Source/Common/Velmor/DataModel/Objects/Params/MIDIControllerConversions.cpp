@@ -24,23 +24,6 @@ void SubRangePositions(const IConstParamInfo& info, const Audio::Plugin::IMIDICC
     hi = mapper.ValueToPosition(LimitToParamRange(info, setting.GetMax(), info.GetMaxValue()));
 }
 
-/** A setting's response: its curve, the curve's inverse and its sub-range as positions. */
-struct SSettingResponse
-{
-    const Math::IFunction* curve = nullptr;
-    const Math::IFunction* inverse = nullptr;
-    double lo = 0.0;
-    double hi = 0.0;
-};
-
-SSettingResponse ResponseOf(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting) noexcept
-{
-    SSettingResponse response;
-    GetParamValueCurveFunctions(setting.GetCurve(), response.curve, response.inverse);
-    SubRangePositions(info, setting, response.lo, response.hi);
-    return response;
-}
-
 void FullRangePositions(const IConstParamInfo& info, double& lo, double& hi) noexcept
 {
     const IParamPositionMapper& mapper = *info.GetPositionMapper();
@@ -85,18 +68,34 @@ double LimitToParamRange(const IConstParamInfo& info, double value, double fallb
     return value < lo ? lo : (value > hi ? hi : value);
 }
 
+CSettingConversions::CSettingConversions(const IConstParamInfo& info,
+                                         const Audio::Plugin::IMIDICCSetting& setting) noexcept
+    : mInfo(info)
+{
+    GetParamValueCurveFunctions(setting.GetCurve(), mCurve, mInverse);
+    SubRangePositions(info, setting, mLo, mHi);
+}
+
+double CSettingConversions::ToParamValue(double normalized) const noexcept
+{
+    return ValueAtFraction(mInfo, mLo, mHi, mCurve->Evaluate(LimitFraction(normalized)), mInfo.GetDefaultValue());
+}
+
+double CSettingConversions::ToNormalized(double value) const noexcept
+{
+    return mInverse->Evaluate(FractionOfValue(mInfo, mLo, mHi, value));
+}
+
 double NormalizedToParamValue(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,
                               double normalized) noexcept
 {
-    const SSettingResponse r = ResponseOf(info, setting);
-    return ValueAtFraction(info, r.lo, r.hi, r.curve->Evaluate(LimitFraction(normalized)), info.GetDefaultValue());
+    return CSettingConversions(info, setting).ToParamValue(normalized);
 }
 
 double ParamValueToNormalized(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,
                               double value) noexcept
 {
-    const SSettingResponse r = ResponseOf(info, setting);
-    return r.inverse->Evaluate(FractionOfValue(info, r.lo, r.hi, value));
+    return CSettingConversions(info, setting).ToNormalized(value);
 }
 
 double NormalizedToParamValue(const IConstParamInfo& info, double normalized, double fallback) noexcept

@@ -4,6 +4,10 @@ namespace Velmor::Audio::Plugin
 {
 class IMIDICCSetting;
 }
+namespace Velmor::Math
+{
+class IFunction;
+}
 
 namespace Velmor::DataModel::Objects
 {
@@ -27,6 +31,24 @@ double NormalizedToParamValue(const IConstParamInfo& info, const Audio::Plugin::
 /** The result lies in [0, 1]; the setting's sub-range is limited as above. */
 double ParamValueToNormalized(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,
                               double value) noexcept;
+
+/** The two conversions above through one reading of the setting (its curve and sub-range), for a
+    caller that converts both ways at once, such as a host's point checked against the current
+    value and then taken: the same results, without reading the setting twice. */
+class CSettingConversions
+{
+public:
+    CSettingConversions(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting) noexcept;
+    double ToParamValue(double normalized) const noexcept;
+    double ToNormalized(double value) const noexcept;
+
+private:
+    const IConstParamInfo& mInfo;
+    const Math::IFunction* mCurve = nullptr;
+    const Math::IFunction* mInverse = nullptr;
+    double mLo = 0.0;
+    double mHi = 0.0;
+};
 
 /** The same over the info's whole range without a curve: what a parameter with no MIDI setting
     answers a host. A value the mapper cannot place gives fallback. */
