@@ -13,7 +13,8 @@
 namespace Velmor::Audio::Plugin
 {
 
-namespace
+// Named, not anonymous: the kept state is the base of the class's own record.
+namespace DeferredGUIState
 {
 
 // The skin GUI object's state (CAudioPluginSkinGUIState.cpp) as it writes it before its first
@@ -94,9 +95,9 @@ struct SKeptState
     }
 };
 
-} // namespace
+} // namespace DeferredGUIState
 
-struct CDeferredPluginGUI::SKept : SKeptState
+struct CDeferredPluginGUI::SKept : DeferredGUIState::SKeptState
 {
 };
 
