@@ -85,9 +85,7 @@ TEST(CCombFilter, OneChannelBlocksEqualTheFrameLoop)
         InitModule(*filter, 48000.0);
         ApplyParams(*filter, {300.0, 50.0});
     }
-    CRamp monoRamp(mono), stereoRamp(stereo);
-    monoRamp.SetStart({300.0, 50.0});
-    stereoRamp.SetStart({300.0, 50.0});
+    CTwinRamps ramps(mono, stereo, {300.0, 50.0});
     const std::vector<double> targets[] = {{1200.0, -80.0}, {1200.0, -80.0}, {90.0, 30.0}};
     const int lengths[] = {256, 31, 300};
     for (int b = 0; b < 3; ++b)
@@ -97,12 +95,7 @@ TEST(CCombFilter, OneChannelBlocksEqualTheFrameLoop)
         for (int i = 0; i < n; ++i)
             one.in[0][i] = two.in[0][i] = two.in[1][i] = static_cast<float>(std::sin(0.05 * (256 * b + i)));
         one.in[0][2] = two.in[0][2] = two.in[1][2] = -std::numeric_limits<float>::infinity();
-        one.context.variations = &monoRamp.To(targets[b], n);
-        two.context.variations = &stereoRamp.To(targets[b], n);
-        mono.Process(one.context);
-        stereo.Process(two.context);
-        monoRamp.Commit();
-        stereoRamp.Commit();
+        ramps.Process(one, two, targets[b], n);
         for (int i = 0; i < n; ++i)
             ASSERT_EQ(one.out[0][i], two.out[0][i]) << b << " " << i;
         EXPECT_EQ(mono.GetDelay(), stereo.GetDelay());

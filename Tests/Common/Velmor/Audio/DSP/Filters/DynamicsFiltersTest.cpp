@@ -147,9 +147,7 @@ TEST(DynamicsFilters, OneChannelBlocksEqualTheFrameLoop)
             InitModule(*filter, 48000.0);
             ApplyParams(*filter, from);
         }
-        CRamp monoRamp(*mono), stereoRamp(*stereo);
-        monoRamp.SetStart(from);
-        stereoRamp.SetStart(from);
+        CTwinRamps ramps(*mono, *stereo, from);
         const int lengths[] = {128, 45, 200};
         for (int b = 0; b < 3; ++b)
         {
@@ -162,12 +160,7 @@ TEST(DynamicsFilters, OneChannelBlocksEqualTheFrameLoop)
             }
             one.in[0][7] = two.in[0][7] = two.in[1][7] = std::numeric_limits<float>::infinity();
             const std::vector<double>& target = b == 1 ? from : to;
-            one.context.variations = &monoRamp.To(target, n);
-            two.context.variations = &stereoRamp.To(target, n);
-            mono->Process(one.context);
-            stereo->Process(two.context);
-            monoRamp.Commit();
-            stereoRamp.Commit();
+            ramps.Process(one, two, target, n);
             for (int i = 0; i < n; ++i)
                 ASSERT_EQ(one.out[0][i], two.out[0][i]) << b << " " << i;
             EXPECT_EQ(mono->GetGain(), stereo->GetGain());

@@ -65,9 +65,7 @@ TEST(CGain, OneChannelRampsEqualTheFrameLoop)
     InitModule(stereo, 48000.0);
     ApplyParams(mono, {-12.0});
     ApplyParams(stereo, {-12.0});
-    CRamp monoRamp(mono), stereoRamp(stereo);
-    monoRamp.SetStart({-12.0});
-    stereoRamp.SetStart({-12.0});
+    CTwinRamps ramps(mono, stereo, {-12.0});
     const double targets[] = {9.0, 9.0, -30.0};
     const int lengths[] = {64, 17, 100};
     for (int b = 0; b < 3; ++b)
@@ -80,12 +78,7 @@ TEST(CGain, OneChannelRampsEqualTheFrameLoop)
         one.in[0][4] = two.in[0][4] = 1e-38f;
         if (b == 1)
             one.context.outputs = one.context.inputs; // in place
-        one.context.variations = &monoRamp.To({targets[b]}, n);
-        two.context.variations = &stereoRamp.To({targets[b]}, n);
-        mono.Process(one.context);
-        stereo.Process(two.context);
-        monoRamp.Commit();
-        stereoRamp.Commit();
+        ramps.Process(one, two, {targets[b]}, n);
         const std::vector<float>& result = b == 1 ? one.in[0] : one.out[0];
         for (int i = 0; i < n; ++i)
             ASSERT_EQ(std::bit_cast<std::uint32_t>(result[i]), std::bit_cast<std::uint32_t>(two.out[0][i])) << b << " " << i;

@@ -77,6 +77,35 @@ private:
     CFilterPropertiesVariations mVariations;
 };
 
+/** A one-channel module beside a two-channel twin that runs the general frame loop, both driven
+    by the same ramps from start: what the one channel gives must be what the twin's first does. */
+class CTwinRamps
+{
+public:
+    CTwinRamps(IFilter& mono, IFilter& stereo, const std::vector<double>& start)
+        : mMono(mono), mStereo(stereo), mMonoRamp(mono), mStereoRamp(stereo)
+    {
+        mMonoRamp.SetStart(start);
+        mStereoRamp.SetStart(start);
+    }
+    /** A block of n samples through each, ramping to target. */
+    void Process(SBlock& one, SBlock& two, const std::vector<double>& target, int n)
+    {
+        one.context.variations = &mMonoRamp.To(target, n);
+        two.context.variations = &mStereoRamp.To(target, n);
+        mMono.Process(one.context);
+        mStereo.Process(two.context);
+        mMonoRamp.Commit();
+        mStereoRamp.Commit();
+    }
+
+private:
+    IFilter& mMono;
+    IFilter& mStereo;
+    CRamp mMonoRamp;
+    CRamp mStereoRamp;
+};
+
 /** The module's output of channel 0 for a mono input, processed in blocks. */
 inline std::vector<float> RunMono(IFilter& filter, const std::vector<float>& input, int blockSize = 256)
 {

@@ -249,9 +249,7 @@ TEST(BiquadFilters, OneChannelBlocksEqualTheFrameLoop)
         InitModule(*stereo, kShelfRate);
         ApplyParams(*mono, c.from);
         ApplyParams(*stereo, c.from);
-        CRamp monoRamp(*mono), stereoRamp(*stereo);
-        monoRamp.SetStart(c.from);
-        stereoRamp.SetStart(c.from);
+        CTwinRamps ramps(*mono, *stereo, c.from);
         const int lengths[] = {100, 64, 37};
         for (int b = 0; b < 3; ++b)
         {
@@ -266,12 +264,7 @@ TEST(BiquadFilters, OneChannelBlocksEqualTheFrameLoop)
             if (b == 1)
                 one.in[0][5] = two.in[0][5] = std::numeric_limits<float>::infinity();
             const std::vector<double>& target = b % 2 == 0 ? c.to : c.from;
-            one.context.variations = &monoRamp.To(target, n);
-            two.context.variations = &stereoRamp.To(target, n);
-            mono->Process(one.context);
-            stereo->Process(two.context);
-            monoRamp.Commit();
-            stereoRamp.Commit();
+            ramps.Process(one, two, target, n);
             for (int i = 0; i < n; ++i)
                 ASSERT_EQ(one.out[0][i], two.out[0][i]) << b << " " << i;
         }
