@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace Velmor::Audio::DSP;
 using namespace Velmor::Audio::DSP::Filters;
 using namespace Velmor::Audio::DSP::Testing;
@@ -34,10 +36,18 @@ TEST(ProcessingModules, BlocksRampsSilenceAndOutputRefreshAllocateNothing)
     modules.push_back(std::make_unique<CSimpleCompressor>(2));
     modules.push_back(std::make_unique<CBrickwallLimiter>(CBrickwallLimiter::CConfig{2, true}));
     modules.push_back(std::make_unique<CPeakMeter>(CPeakMeter::CConfig{2}));
+    // One channel: the modules' own one-channel loops.
+    modules.push_back(std::make_unique<CGain>(CGain::CConfig{1}));
+    modules.push_back(std::make_unique<CLowShelfFilter>(CBiquadFilter::CConfig{1}));
+    modules.push_back(std::make_unique<CPeakFilter>(CBiquadFilter::CConfig{1}));
+    modules.push_back(std::make_unique<CCombFilter>(CCombFilter::CConfig{1}));
+    modules.push_back(std::make_unique<CSimpleGate>(1));
+    modules.push_back(std::make_unique<CSimpleCompressor>(1));
     for (auto& module : modules)
     {
         IFilter& filter = *module;
         SCOPED_TRACE(filter.GetProductInfo().GetName());
+        SCOPED_TRACE("module " + std::to_string(&module - modules.data()));
         InitModule(filter, 48000.0);
         CRamp ramp(filter);
         // Targets: every parameter to the top of its range, then back to its default.
