@@ -24,6 +24,10 @@ stage packages packages
 # A fresh clone in another folder still hits the compiler cache: paths are hashed relative to it.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
+# The test programs start with this option (Tests/Support/LeakSuppressions.cpp); the tools they run
+# (vst3-render loading a bundle) take it from here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
+
 # Pictures the tests draw for people to look at (a window of every control) are kept here.
 export VELMOR_ARTIFACT_DIR="${VELMOR_ARTIFACT_DIR:-$PWD/build/artifacts}"
 
