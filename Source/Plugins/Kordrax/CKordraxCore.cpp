@@ -661,6 +661,7 @@ void CKordraxCore::OnInit(const CProcessSetup& setup, double sampleRate)
     table.SetMin(-0.2f);
     table.SetMax(0.0f);
     mWaveform.SetLimit(mWaveform.GetCurrentIndex());
+    mWaveformWhole = true;
 
     mSideChainNorm = inputs > mMainInputs ? 1.0 / (inputs - mMainInputs) : 0.0;
 }
@@ -866,6 +867,8 @@ inline void CKordraxCore::ProcessFrame(double* frame) noexcept
             position = 0;
         mWaveform.SetCurrentIndex(position);
         mWaveform.SetLimit(position);
+        if (mWaveformUnpublished < size)
+            ++mWaveformUnpublished;
     }
 }
 
@@ -899,7 +902,7 @@ void CKordraxCore::UpdateOutputObjects()
         target->GetBins().GetTable() = source->GetBins().GetTable();
         target->GetDisplayScale().SetValue(source->GetDisplayScale().GetValue());
     }
-    mPublishedWaveform.GetFunction().GetTable() = mWaveform.GetFunction().GetTable();
+    PublishWaveformValues();
     mPublishedWaveform.SetCurrentIndex(mWaveform.GetCurrentIndex());
     mPublishedWaveform.SetLimit(mWaveform.GetCurrentIndex());
     mPublishedWaveform.SetOffset(mWaveform.GetOffset());
@@ -925,6 +928,34 @@ void CKordraxCore::UpdateOutputObjects()
         if (moved)
             mCurveFlags[curves[c]].SetDirty();
     }
+}
+
+void CKordraxCore::PublishWaveformValues() noexcept
+{
+    const auto& source = mWaveform.GetFunction().GetTable();
+    auto& target = mPublishedWaveform.GetFunction().GetTable();
+    const int size = source.GetCount();
+    const int fresh = mWaveformUnpublished;
+    mWaveformUnpublished = 0;
+    if (mWaveformWhole || target.GetCount() != size || fresh >= size)
+    {
+        target = source;
+        mWaveformWhole = false;
+        return;
+    }
+    // Only the ring's newest values differ from the published copy: with 32 instances on a
+    // core, copying the whole 0.2 s at every refresh was a large share of what a block touches.
+    const float* from = source.GetValues();
+    float* to = target.GetValues();
+    const int end = mWaveform.GetCurrentIndex();
+    const int start = end - fresh;
+    if (start >= 0)
+    {
+        std::copy(from + start, from + end, to + start);
+        return;
+    }
+    std::copy(from + size + start, from + size, to + size + start);
+    std::copy(from, from + end, to);
 }
 
 } // namespace PluginsFilters

@@ -131,6 +131,8 @@ public:
     bool IsSwitchingOversampling() const noexcept { return mSwitchPhase != kSwitchDone; }
     const CHistogram& GetInputHistogram() const noexcept { return mInputHistogram; }
     const CHistogram& GetOutputHistogram() const noexcept { return mOutputHistogram; }
+    /** The last 0.2 s of the input as the blocks write it; its published copy is the curve. */
+    const Velmor::Math::CFloatNearestCircularLUTFunction& GetWaveform() const noexcept { return mWaveform; }
     /** Whether the last block counted values into the histograms. */
     bool IsCountingHistograms() const noexcept { return mHistogramSamplesLeft > 0; }
 
@@ -218,6 +220,8 @@ private:
     void ConnectOutputCurves();
     /** Starts or stops the counting of the histograms for this block. [audio thread] */
     void UpdateHistogramCounting(int samplesCount) noexcept;
+    /** Brings mPublishedWaveform's values level with mWaveform's. */
+    void PublishWaveformValues() noexcept;
 
     /** Two wet and two dry banks: the ones in use (index mActiveBanks) and, while a change of
         "Oversample" fades in, the ones of the previous stage count. */
@@ -245,6 +249,10 @@ private:
     Velmor::Audio::DSP::CParamsValues mPrivateValues{2};
     Velmor::Math::CFloatNearestCircularLUTFunction mWaveform;
     Velmor::Math::CFloatNearestCircularLUTFunction mPublishedWaveform;
+    /** Values written into mWaveform since it was last published (at most its count): a
+        publish copies only those, not the whole 0.2 s, unless mWaveformWhole asks for all. */
+    int mWaveformUnpublished = 0;
+    bool mWaveformWhole = true;
     Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction mDisplayCurve;
     CHistogram mPublishedInputHistogram;
     CHistogram mPublishedOutputHistogram;

@@ -548,6 +548,35 @@ TEST(CKordraxCore, CountsValuesInSlidingHistograms)
     EXPECT_EQ(core.GetEnvelope(), 0.0);
 }
 
+// A refresh copies only the values written since the last one into the published waveform; the
+// copy must still equal the whole ring, whether few values were written, the ring wrapped, or
+// more than its length passed between two refreshes.
+TEST(CKordraxCore, PublishesTheWholeWaveformAfterAnyRunOfBlocks)
+{
+    CKordraxCore core(1);
+    Init(core, 1000.0); // a ring of 200 values
+    const auto& published =
+        dynamic_cast<const Velmor::Math::CFloatNearestCircularLUTFunction&>(core.GetOutputCurvesValues().GetValue(P::InputWaveform));
+    const std::vector<float> input = Sine(7.0, 1000.0, 2000, 0.9);
+    std::size_t at = 0;
+    for (const int length : {37, 150, 13, 199, 0, 200, 201, 450, 1, 256, 199, 2, 400})
+    {
+        SCOPED_TRACE(length);
+        const std::vector<float> part(input.begin() + static_cast<std::ptrdiff_t>(at),
+                                      input.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(length)));
+        at = (at + static_cast<std::size_t>(length)) % 1000;
+        (void)RunCore(core, part);
+        core.UpdateOutputParams();
+        core.UpdateOutputObjects();
+        const auto& source = core.GetWaveform().GetFunction().GetTable();
+        const auto& copy = published.GetFunction().GetTable();
+        ASSERT_EQ(copy.GetCount(), 200);
+        EXPECT_EQ(std::vector<float>(copy.GetValues(), copy.GetValues() + 200),
+                  std::vector<float>(source.GetValues(), source.GetValues() + 200));
+        EXPECT_EQ(published.GetCurrentIndex(), core.GetWaveform().GetCurrentIndex());
+    }
+}
+
 // The histograms are only for a display: they count from the block after a reader's copy until
 // some time after the last one, then they are emptied; the sound is the same either way.
 TEST(CKordraxCore, CountsHistogramsOnlyWhileTheyAreRead)
