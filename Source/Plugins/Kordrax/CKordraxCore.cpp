@@ -655,6 +655,7 @@ void CKordraxCore::OnInit(const CProcessSetup& setup, double sampleRate)
     const int span = static_cast<int>(0.2 * sampleRate);
     mInputHistogram.SetWindow(outputs * span);
     mOutputHistogram.SetWindow(outputs * span);
+    ++mHistogramChanges;
 
     (void)mWaveform.SetCount(std::max(span, 0));
     auto& table = mWaveform.GetFunction().GetTable();
@@ -687,6 +688,7 @@ void CKordraxCore::OnReset()
         histogram->ClearBins();
         histogram->ClearRing();
     }
+    ++mHistogramChanges;
 }
 
 // ---- processing ----
@@ -724,6 +726,8 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
     mPendingSteps = 0;
     mRampBends = false;
     UpdateHistogramCounting(context.samplesCount);
+    if (mHistogramSamplesLeft > 0)
+        ++mHistogramChanges; // the frames count into the bins
     RunFrames(*this, context, [&] {
         mFrames.ProcessBlock(*this, context);
         if (context.samplesCount > 0)
@@ -749,6 +753,7 @@ void CKordraxCore::UpdateHistogramCounting(int samplesCount) noexcept
         histogram->ClearBins();
         histogram->ClearRing();
     }
+    ++mHistogramChanges;
 }
 
 inline void CKordraxCore::UpdateEnvelope(double level) noexcept
@@ -882,10 +887,14 @@ void CKordraxCore::OnUpdateOutputParams()
 
 void CKordraxCore::OnOutputParamsUpdated()
 {
-    for (CHistogram* histogram : {&mInputHistogram, &mOutputHistogram})
+    if (mHistogramsScaledAt != mHistogramChanges)
     {
-        const float largest = histogram->GetLargestBin();
-        histogram->GetDisplayScale().SetValue(largest != 0.0f ? 1.0 / largest : 0.0);
+        for (CHistogram* histogram : {&mInputHistogram, &mOutputHistogram})
+        {
+            const float largest = histogram->GetLargestBin();
+            histogram->GetDisplayScale().SetValue(largest != 0.0f ? 1.0 / largest : 0.0);
+        }
+        mHistogramsScaledAt = ++mHistogramChanges;
     }
     mWaveform.SetOffset(mWaveform.GetCurrentIndex());
     if (mDisplayRefresh)
@@ -897,10 +906,14 @@ void CKordraxCore::UpdateOutputObjects()
 {
     const std::pair<CHistogram*, CHistogram*> histograms[] = {{&mInputHistogram, &mPublishedInputHistogram},
                                                               {&mOutputHistogram, &mPublishedOutputHistogram}};
-    for (const auto& [source, target] : histograms)
+    if (mHistogramsPublishedAt != mHistogramChanges)
     {
-        target->GetBins().GetTable() = source->GetBins().GetTable();
-        target->GetDisplayScale().SetValue(source->GetDisplayScale().GetValue());
+        for (const auto& [source, target] : histograms)
+        {
+            target->GetBins().GetTable() = source->GetBins().GetTable();
+            target->GetDisplayScale().SetValue(source->GetDisplayScale().GetValue());
+        }
+        mHistogramsPublishedAt = mHistogramChanges;
     }
     PublishWaveformValues();
     mPublishedWaveform.SetCurrentIndex(mWaveform.GetCurrentIndex());

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -260,6 +261,12 @@ private:
     std::atomic<bool> mHistogramsRead{false};
     /** Samples the histograms still count for; 0: they stand still, emptied. */
     int mHistogramSamplesLeft = 0;
+    /** Raised whenever the histograms' bins or display scales may have changed; the scales
+        and the published copies are brought up to date only when it moved, so that a refresh
+        of histograms standing still touches neither. */
+    std::uint64_t mHistogramChanges = 0;
+    std::uint64_t mHistogramsScaledAt = ~std::uint64_t{0};
+    std::uint64_t mHistogramsPublishedAt = ~std::uint64_t{0};
     CReadHistogramDisplay mPublishedInputDisplay{mPublishedInputHistogram, mHistogramsRead};
     CReadHistogramDisplay mPublishedOutputDisplay{mPublishedOutputHistogram, mHistogramsRead};
     Velmor::CoreUtilities::TDynamicCollection<Velmor::Core::CDirty, Velmor::Core::IDirty> mCurveFlags{CurvesCount};

@@ -577,6 +577,53 @@ TEST(CKordraxCore, PublishesTheWholeWaveformAfterAnyRunOfBlocks)
     }
 }
 
+// A refresh brings the published histograms level with the counted ones only when those
+// changed: the counts after a read, their emptying after the hold and a reset must each reach
+// the display, and a refresh with nothing new leaves it as it was.
+TEST(CKordraxCore, PublishesTheHistogramsAfterEveryChangeOfTheirBins)
+{
+    CKordraxCore core(1);
+    Init(core, 1000.0); // a window of 200 values, counting for 2000 samples after a read
+    const std::vector<float> input = Sine(50.0, 1000.0, 300, 0.8);
+    const auto refreshAndCompare = [&](const char* moment, bool empty) {
+        SCOPED_TRACE(moment);
+        core.UpdateOutputParams();
+        core.UpdateOutputObjects();
+        for (const int curve : {P::InputValues, P::OutputValues})
+        {
+            const CKordraxCore::CHistogram& source =
+                curve == P::InputValues ? core.GetInputHistogram() : core.GetOutputHistogram();
+            EXPECT_EQ(SumOfBins(source) == 0.0f, empty);
+            const float largest = source.GetLargestBin();
+            const double scale = largest != 0.0f ? 1.0 / largest : 0.0;
+            const float* bins = source.GetBins().GetTable().GetValues();
+            const Velmor::Math::IFunction& shown = core.GetOutputCurvesValues().GetValue(curve);
+            for (int b = 0; b < CKordraxCore::kHistogramBins; ++b)
+                ASSERT_DOUBLE_EQ(shown.Evaluate(-1.0 + 2.0 * b / (CKordraxCore::kHistogramBins - 1)),
+                                 static_cast<double>(bins[b]) * scale)
+                    << "curve " << curve << ", bin " << b;
+        }
+    };
+    refreshAndCompare("at the start", true);
+    ReadCurve(core, P::InputValues);
+    (void)RunCore(core, input);
+    refreshAndCompare("counted after a read", false);
+    refreshAndCompare("again, nothing new", false);
+    // Refreshed before every block, so that only the block that empties them changes them.
+    for (int i = 0; i < 100 && core.IsCountingHistograms(); ++i)
+    {
+        core.UpdateOutputParams();
+        core.UpdateOutputObjects();
+        (void)RunCore(core, std::vector<float>(50, 0.3f));
+    }
+    refreshAndCompare("emptied after the hold", true);
+    ReadCurve(core, P::OutputValues);
+    (void)RunCore(core, input);
+    refreshAndCompare("counted after another read", false);
+    core.Reset();
+    refreshAndCompare("after a reset", true);
+}
+
 // The histograms are only for a display: they count from the block after a reader's copy until
 // some time after the last one, then they are emptied; the sound is the same either way.
 TEST(CKordraxCore, CountsHistogramsOnlyWhileTheyAreRead)
