@@ -655,12 +655,14 @@ void CKordraxCore::OnInit(const CProcessSetup& setup, double sampleRate)
     const int span = static_cast<int>(0.2 * sampleRate);
     mInputHistogram.SetWindow(outputs * span);
     mOutputHistogram.SetWindow(outputs * span);
+    ++mHistogramChanges;
 
     (void)mWaveform.SetCount(std::max(span, 0));
     auto& table = mWaveform.GetFunction().GetTable();
     table.SetMin(-0.2f);
     table.SetMax(0.0f);
     mWaveform.SetLimit(mWaveform.GetCurrentIndex());
+    mWaveformWhole = true;
 
     mSideChainNorm = inputs > mMainInputs ? 1.0 / (inputs - mMainInputs) : 0.0;
 }
@@ -686,6 +688,7 @@ void CKordraxCore::OnReset()
         histogram->ClearBins();
         histogram->ClearRing();
     }
+    ++mHistogramChanges;
 }
 
 // ---- processing ----
@@ -723,6 +726,8 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
     mPendingSteps = 0;
     mRampBends = false;
     UpdateHistogramCounting(context.samplesCount);
+    if (mHistogramSamplesLeft > 0)
+        ++mHistogramChanges; // the frames count into the bins
     RunFrames(*this, context, [&] {
         mFrames.ProcessBlock(*this, context);
         if (context.samplesCount > 0)
@@ -748,6 +753,7 @@ void CKordraxCore::UpdateHistogramCounting(int samplesCount) noexcept
         histogram->ClearBins();
         histogram->ClearRing();
     }
+    ++mHistogramChanges;
 }
 
 inline void CKordraxCore::UpdateEnvelope(double level) noexcept
@@ -866,6 +872,8 @@ inline void CKordraxCore::ProcessFrame(double* frame) noexcept
             position = 0;
         mWaveform.SetCurrentIndex(position);
         mWaveform.SetLimit(position);
+        if (mWaveformUnpublished < size)
+            ++mWaveformUnpublished;
     }
 }
 
@@ -879,10 +887,14 @@ void CKordraxCore::OnUpdateOutputParams()
 
 void CKordraxCore::OnOutputParamsUpdated()
 {
-    for (CHistogram* histogram : {&mInputHistogram, &mOutputHistogram})
+    if (mHistogramsScaledAt != mHistogramChanges)
     {
-        const float largest = histogram->GetLargestBin();
-        histogram->GetDisplayScale().SetValue(largest != 0.0f ? 1.0 / largest : 0.0);
+        for (CHistogram* histogram : {&mInputHistogram, &mOutputHistogram})
+        {
+            const float largest = histogram->GetLargestBin();
+            histogram->GetDisplayScale().SetValue(largest != 0.0f ? 1.0 / largest : 0.0);
+        }
+        mHistogramsScaledAt = ++mHistogramChanges;
     }
     mWaveform.SetOffset(mWaveform.GetCurrentIndex());
     if (mDisplayRefresh)
@@ -894,12 +906,16 @@ void CKordraxCore::UpdateOutputObjects()
 {
     const std::pair<CHistogram*, CHistogram*> histograms[] = {{&mInputHistogram, &mPublishedInputHistogram},
                                                               {&mOutputHistogram, &mPublishedOutputHistogram}};
-    for (const auto& [source, target] : histograms)
+    if (mHistogramsPublishedAt != mHistogramChanges)
     {
-        target->GetBins().GetTable() = source->GetBins().GetTable();
-        target->GetDisplayScale().SetValue(source->GetDisplayScale().GetValue());
+        for (const auto& [source, target] : histograms)
+        {
+            target->GetBins().GetTable() = source->GetBins().GetTable();
+            target->GetDisplayScale().SetValue(source->GetDisplayScale().GetValue());
+        }
+        mHistogramsPublishedAt = mHistogramChanges;
     }
-    mPublishedWaveform.GetFunction().GetTable() = mWaveform.GetFunction().GetTable();
+    PublishWaveformValues();
     mPublishedWaveform.SetCurrentIndex(mWaveform.GetCurrentIndex());
     mPublishedWaveform.SetLimit(mWaveform.GetCurrentIndex());
     mPublishedWaveform.SetOffset(mWaveform.GetOffset());
@@ -925,6 +941,34 @@ void CKordraxCore::UpdateOutputObjects()
         if (moved)
             mCurveFlags[curves[c]].SetDirty();
     }
+}
+
+void CKordraxCore::PublishWaveformValues() noexcept
+{
+    const auto& source = mWaveform.GetFunction().GetTable();
+    auto& target = mPublishedWaveform.GetFunction().GetTable();
+    const int size = source.GetCount();
+    const int fresh = mWaveformUnpublished;
+    mWaveformUnpublished = 0;
+    if (mWaveformWhole || target.GetCount() != size || fresh >= size)
+    {
+        target = source;
+        mWaveformWhole = false;
+        return;
+    }
+    // Only the ring's newest values differ from the published copy: with 32 instances on a
+    // core, copying the whole 0.2 s at every refresh was a large share of what a block touches.
+    const float* from = source.GetValues();
+    float* to = target.GetValues();
+    const int end = mWaveform.GetCurrentIndex();
+    const int start = end - fresh;
+    if (start >= 0)
+    {
+        std::copy(from + start, from + end, to + start);
+        return;
+    }
+    std::copy(from + size + start, from + size, to + size + start);
+    std::copy(from, from + end, to);
 }
 
 } // namespace PluginsFilters

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -131,6 +132,8 @@ public:
     bool IsSwitchingOversampling() const noexcept { return mSwitchPhase != kSwitchDone; }
     const CHistogram& GetInputHistogram() const noexcept { return mInputHistogram; }
     const CHistogram& GetOutputHistogram() const noexcept { return mOutputHistogram; }
+    /** The last 0.2 s of the input as the blocks write it; its published copy is the curve. */
+    const Velmor::Math::CFloatNearestCircularLUTFunction& GetWaveform() const noexcept { return mWaveform; }
     /** Whether the last block counted values into the histograms. */
     bool IsCountingHistograms() const noexcept { return mHistogramSamplesLeft > 0; }
 
@@ -218,6 +221,8 @@ private:
     void ConnectOutputCurves();
     /** Starts or stops the counting of the histograms for this block. [audio thread] */
     void UpdateHistogramCounting(int samplesCount) noexcept;
+    /** Brings mPublishedWaveform's values level with mWaveform's. */
+    void PublishWaveformValues() noexcept;
 
     /** Two wet and two dry banks: the ones in use (index mActiveBanks) and, while a change of
         "Oversample" fades in, the ones of the previous stage count. */
@@ -245,6 +250,10 @@ private:
     Velmor::Audio::DSP::CParamsValues mPrivateValues{2};
     Velmor::Math::CFloatNearestCircularLUTFunction mWaveform;
     Velmor::Math::CFloatNearestCircularLUTFunction mPublishedWaveform;
+    /** Values written into mWaveform since it was last published (at most its count): a
+        publish copies only those, not the whole 0.2 s, unless mWaveformWhole asks for all. */
+    int mWaveformUnpublished = 0;
+    bool mWaveformWhole = true;
     Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction mDisplayCurve;
     CHistogram mPublishedInputHistogram;
     CHistogram mPublishedOutputHistogram;
@@ -252,6 +261,12 @@ private:
     std::atomic<bool> mHistogramsRead{false};
     /** Samples the histograms still count for; 0: they stand still, emptied. */
     int mHistogramSamplesLeft = 0;
+    /** Raised whenever the histograms' bins or display scales may have changed; the scales
+        and the published copies are brought up to date only when it moved, so that a refresh
+        of histograms standing still touches neither. */
+    std::uint64_t mHistogramChanges = 0;
+    std::uint64_t mHistogramsScaledAt = ~std::uint64_t{0};
+    std::uint64_t mHistogramsPublishedAt = ~std::uint64_t{0};
     CReadHistogramDisplay mPublishedInputDisplay{mPublishedInputHistogram, mHistogramsRead};
     CReadHistogramDisplay mPublishedOutputDisplay{mPublishedOutputHistogram, mHistogramsRead};
     Velmor::CoreUtilities::TDynamicCollection<Velmor::Core::CDirty, Velmor::Core::IDirty> mCurveFlags{CurvesCount};

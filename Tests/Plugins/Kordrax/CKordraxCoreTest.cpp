@@ -548,6 +548,82 @@ TEST(CKordraxCore, CountsValuesInSlidingHistograms)
     EXPECT_EQ(core.GetEnvelope(), 0.0);
 }
 
+// A refresh copies only the values written since the last one into the published waveform; the
+// copy must still equal the whole ring, whether few values were written, the ring wrapped, or
+// more than its length passed between two refreshes.
+TEST(CKordraxCore, PublishesTheWholeWaveformAfterAnyRunOfBlocks)
+{
+    CKordraxCore core(1);
+    Init(core, 1000.0); // a ring of 200 values
+    const auto& published =
+        dynamic_cast<const Velmor::Math::CFloatNearestCircularLUTFunction&>(core.GetOutputCurvesValues().GetValue(P::InputWaveform));
+    const std::vector<float> input = Sine(7.0, 1000.0, 2000, 0.9);
+    std::size_t at = 0;
+    for (const int length : {37, 150, 13, 199, 0, 200, 201, 450, 1, 256, 199, 2, 400})
+    {
+        SCOPED_TRACE(length);
+        const std::vector<float> part(input.begin() + static_cast<std::ptrdiff_t>(at),
+                                      input.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(length)));
+        at = (at + static_cast<std::size_t>(length)) % 1000;
+        (void)RunCore(core, part);
+        core.UpdateOutputParams();
+        core.UpdateOutputObjects();
+        const auto& source = core.GetWaveform().GetFunction().GetTable();
+        const auto& copy = published.GetFunction().GetTable();
+        ASSERT_EQ(copy.GetCount(), 200);
+        EXPECT_EQ(std::vector<float>(copy.GetValues(), copy.GetValues() + 200),
+                  std::vector<float>(source.GetValues(), source.GetValues() + 200));
+        EXPECT_EQ(published.GetCurrentIndex(), core.GetWaveform().GetCurrentIndex());
+    }
+}
+
+// A refresh brings the published histograms level with the counted ones only when those
+// changed: the counts after a read, their emptying after the hold and a reset must each reach
+// the display, and a refresh with nothing new leaves it as it was.
+TEST(CKordraxCore, PublishesTheHistogramsAfterEveryChangeOfTheirBins)
+{
+    CKordraxCore core(1);
+    Init(core, 1000.0); // a window of 200 values, counting for 2000 samples after a read
+    const std::vector<float> input = Sine(50.0, 1000.0, 300, 0.8);
+    const auto refreshAndCompare = [&](const char* moment, bool empty) {
+        SCOPED_TRACE(moment);
+        core.UpdateOutputParams();
+        core.UpdateOutputObjects();
+        for (const int curve : {P::InputValues, P::OutputValues})
+        {
+            const CKordraxCore::CHistogram& source =
+                curve == P::InputValues ? core.GetInputHistogram() : core.GetOutputHistogram();
+            EXPECT_EQ(SumOfBins(source) == 0.0f, empty);
+            const float largest = source.GetLargestBin();
+            const double scale = largest != 0.0f ? 1.0 / largest : 0.0;
+            const float* bins = source.GetBins().GetTable().GetValues();
+            const Velmor::Math::IFunction& shown = core.GetOutputCurvesValues().GetValue(curve);
+            for (int b = 0; b < CKordraxCore::kHistogramBins; ++b)
+                ASSERT_DOUBLE_EQ(shown.Evaluate(-1.0 + 2.0 * b / (CKordraxCore::kHistogramBins - 1)),
+                                 static_cast<double>(bins[b]) * scale)
+                    << "curve " << curve << ", bin " << b;
+        }
+    };
+    refreshAndCompare("at the start", true);
+    ReadCurve(core, P::InputValues);
+    (void)RunCore(core, input);
+    refreshAndCompare("counted after a read", false);
+    refreshAndCompare("again, nothing new", false);
+    // Refreshed before every block, so that only the block that empties them changes them.
+    for (int i = 0; i < 100 && core.IsCountingHistograms(); ++i)
+    {
+        core.UpdateOutputParams();
+        core.UpdateOutputObjects();
+        (void)RunCore(core, std::vector<float>(50, 0.3f));
+    }
+    refreshAndCompare("emptied after the hold", true);
+    ReadCurve(core, P::OutputValues);
+    (void)RunCore(core, input);
+    refreshAndCompare("counted after another read", false);
+    core.Reset();
+    refreshAndCompare("after a reset", true);
+}
+
 // The histograms are only for a display: they count from the block after a reader's copy until
 // some time after the last one, then they are emptied; the sound is the same either way.
 TEST(CKordraxCore, CountsHistogramsOnlyWhileTheyAreRead)

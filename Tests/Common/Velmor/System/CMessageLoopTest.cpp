@@ -2,13 +2,16 @@
 #include "Velmor/System/Threads/CMessageLoopThread.h"
 #include "Velmor/System/Threads/CPostableCommand.h"
 
+#include "Support/AllocationCounter.h"
 #include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -282,6 +285,27 @@ TEST(CMessageLoop, RunsTimersPeriodicallyBetweenQueuedCommands)
     ASSERT_TRUE(Drain(loop));
     ASSERT_TRUE(Drain(loop));
     EXPECT_EQ(fast.load(), fastAfterStop);
+}
+
+// Every plug-in instance's loop runs its refresh timers many times a second: queueing a due
+// timer allocates nothing on the loop's thread.
+TEST(CMessageLoop, RunsDueTimersWithoutAllocatingOnItsThread)
+{
+    CMessageLoopThread loop;
+    std::array<std::int64_t, 6> counts{};
+    std::atomic<int> runs{0};
+    CFunctionCommand timer([&] {
+        const int run = runs.load();
+        if (run >= static_cast<int>(counts.size()))
+            return;
+        counts[static_cast<std::size_t>(run)] = GetThreadAllocationCount();
+        runs.store(run + 1);
+    });
+    loop.StartTimer(1, &timer);
+    ASSERT_TRUE(Eventually([&] { return runs.load() >= static_cast<int>(counts.size()); }));
+    loop.StopTimer(&timer, false);
+    // The first run may follow the loop's own start; between the later ones nothing allocated.
+    EXPECT_EQ(counts.back(), counts[1]);
 }
 
 TEST(CMessageLoop, APeriodBelowOneMillisecondRunsAtMostOncePerMillisecond)

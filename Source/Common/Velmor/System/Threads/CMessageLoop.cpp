@@ -103,6 +103,7 @@ CMessageLoop::CMessageLoop()
 {
     mTimers.reserve(16);
     mTimers.max_load_factor(1.0f);
+    mDue.reserve(16);
 }
 
 CMessageLoop::~CMessageLoop()
@@ -408,7 +409,7 @@ bool CMessageLoop::RunOneDueTimer()
         if (mDue.empty())
             return false;
         entry = std::move(mDue.front());
-        mDue.pop_front();
+        mDue.erase(mDue.begin());
         entry->watch.Start(); // the next period counts from this run
     }
     Core::CAutoLock running(entry->lock);

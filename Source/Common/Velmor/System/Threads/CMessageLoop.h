@@ -14,10 +14,10 @@
 #include "Velmor/System/Timers/ITimerProvider.h"
 
 #include <atomic>
-#include <list>
 #include <memory>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace Velmor::System
 {
@@ -107,7 +107,8 @@ private:
     };
     using CTimerEntryPtr = std::shared_ptr<CTimerEntry>; // shared so a running entry outlives its StopTimer
     using CTimerTable = std::unordered_map<Core::ICommand*, CTimerEntryPtr>;
-    using CDueList = std::list<CTimerEntryPtr>;
+    // Reserved once: a list allocated a node, and freed it, every time a timer fell due.
+    using CDueList = std::vector<CTimerEntryPtr>;
 
     void Run();
     bool RunOneCommand();
