@@ -126,16 +126,19 @@ const SLocks& Locks()
 }
 
 /** The chains are built alike for every instance of a configuration (channels, meters): the
-    parameter descriptions each made itself are kept once per process and configuration, the
-    sections' apart from the top's, and every chain refers to those instead of its own copies. */
+    parameter and curve descriptions each made itself are kept once per process and
+    configuration, the sections' apart from the top's, and every chain refers to those instead
+    of its own copies. */
 using CConfigurationKey = std::pair<int, bool>;
 
-void ShareOwnParams(CAggregateFilter& chain, bool section, const CConfigurationKey& key)
+void ShareOwnDescriptions(CAggregateFilter& chain, bool section, const CConfigurationKey& key)
 {
-    static Filters::Detail::TSharedTables<CConfigurationKey, CParamInfos> tops;
-    static Filters::Detail::TSharedTables<CConfigurationKey, CParamInfos> sections;
-    const CParamInfos& table = (section ? sections : tops).Get(key, [&] { return chain.GetOwnParamsInfo(); });
-    chain.ShareOwnParamsInfo(table);
+    static Filters::Detail::TSharedTables<CConfigurationKey, CParamInfos> topParams, sectionParams;
+    static Filters::Detail::TSharedTables<CConfigurationKey, CCurveInfos> topCurves, sectionCurves;
+    chain.ShareOwnParamsInfo(
+        (section ? sectionParams : topParams).Get(key, [&] { return chain.GetOwnParamsInfo(); }));
+    chain.ShareOwnOutputCurvesInfo(
+        (section ? sectionCurves : topCurves).Get(key, [&] { return chain.GetOwnOutputCurvesInfo(); }));
 }
 
 // The enable tests of the links; a value that is not a number counts as equal.
@@ -332,7 +335,7 @@ void CKordrax::BuildSection(CSection& s)
 
     q.AddFilter(&s.meter, false);
     ExportMeterOutputs(q);
-    ShareOwnParams(q, true, GetConfigurationKey());
+    ShareOwnDescriptions(q, true, GetConfigurationKey());
 }
 
 void CKordrax::AddSection(CSection& s, const char* enableName, const char* prefix, int& curveIndex)
@@ -433,7 +436,7 @@ void CKordrax::SetupChain()
     // the empty composition's identity.
     UpdateEQCurve(mPre, mPreEQProduct, mPreEQCurve, mPreEQCurveIndex);
     UpdateEQCurve(mPost, mPostEQProduct, mPostEQCurve, mPostEQCurveIndex);
-    ShareOwnParams(*this, false, GetConfigurationKey());
+    ShareOwnDescriptions(*this, false, GetConfigurationKey());
 }
 
 std::pair<int, bool> CKordrax::GetConfigurationKey() const

@@ -51,6 +51,9 @@ TEST(KordraxSharedDescriptions, InstancesAndClonesOfAConfigurationReferToOneTabl
     EXPECT_EQ(InputInfo(a, kPreLowCutFrequency), InputInfo(b, kPreLowCutFrequency));
     EXPECT_EQ(InputInfo(a, kPreLowCutFrequency), InputInfo(*clone, kPreLowCutFrequency));
     EXPECT_EQ(a.GetOwnParamsInfo().GetCount(), 0);
+    EXPECT_EQ(a.GetOwnOutputCurvesInfo().GetCount(), 0);
+    EXPECT_EQ(&a.GetOutputCurvesInfo().GetItem(a.GetPreEQCurveIndex()),
+              &b.GetOutputCurvesInfo().GetItem(b.GetPreEQCurveIndex()));
     // Both sections are built alike: one table serves them.
     EXPECT_EQ(InputInfo(a.GetPreSection().chain, 0), InputInfo(a.GetPostSection().chain, 0));
     EXPECT_EQ(a.GetPreSection().chain.GetOwnParamsInfo().GetCount(), 0);

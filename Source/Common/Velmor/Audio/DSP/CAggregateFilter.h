@@ -256,6 +256,11 @@ public:
         descriptions (count, names, types, ranges and defaults). Later building makes own
         descriptions again. [building, before the aggregate is used] */
     bool ShareOwnParamsInfo(const CParamInfos& table);
+    /** The output curve descriptions the aggregate made itself (AddOutputCurve, the exports
+        under a new name or a given description), in the order made. */
+    const CCurveInfos& GetOwnOutputCurvesInfo() const noexcept { return Lists<DataModel::CCurveKind>().own; }
+    /** ShareOwnParamsInfo for those (count and names must match). */
+    bool ShareOwnOutputCurvesInfo(const CCurveInfos& table);
     /** Exports a sub-filter parameter one to one, under its own description or a copy of info. */
     int ExportFilterParam(int itemIndex, int paramIndex, const DataModel::Objects::IConstParamInfo* info);
     /** The same under a copy named prefix + name + suffix, with metadata looked up first. */

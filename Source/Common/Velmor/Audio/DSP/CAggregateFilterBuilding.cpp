@@ -159,6 +159,22 @@ bool CAggregateFilter::ShareOwnParamsInfo(const CParamInfos& table)
     return true;
 }
 
+bool CAggregateFilter::ShareOwnOutputCurvesInfo(const CCurveInfos& table)
+{
+    TObjectLists<DataModel::CCurveKind>& curves = Lists<DataModel::CCurveKind>();
+    if (&table == &curves.own || table.GetCount() != curves.own.GetCount())
+        return false;
+    for (int i = 0; i < table.GetCount(); ++i)
+        if (std::string_view(table[i].GetName()) != curves.own[i].GetName())
+            return false;
+    for (int i = 0; i < curves.outputs.infos.GetCount(); ++i)
+        if (curves.outputs.infos.GetEntry(i).source == &curves.own)
+            curves.outputs.infos.SetSource(i, table);
+    curves.own.SetSize(0, true);
+    curves.own.GetVector().GetGrowthStrategy().SetStep(1);
+    return true;
+}
+
 int CAggregateFilter::AppendInputParam(const IParamInfos& source, int sourceIndex, const IConstParamInfo* info)
 {
     const int index = mInputParams.GetCount();
