@@ -21,7 +21,7 @@ namespace Velmor::Audio::DSP
     borrowed. Everything but construction runs on the
     audio thread or under the owner's processing lock; no lock inside. Buffers are sized by
     Init for the latency it sees (the dry delay lines only when there is one); blocks up to its
-    maximum size allocate nothing while the latency stays within it. */
+    maximum size allocate nothing unless the latency grows after Init. */
 class CFilterBypassManager
 {
 public:
