@@ -5,6 +5,7 @@
 #include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 #include "Velmor/Audio/DSP/FilterInfo/FilterCategories.h"
+#include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
 #include "Velmor/DataModel/Objects/Curves/CCurveInfo.h"
 #include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <iterator>
 #include <tuple>
+#include <utility>
 
 namespace PluginsFilters
 {
@@ -121,6 +123,22 @@ const SLocks& Locks()
 {
     static const SLocks locks;
     return locks;
+}
+
+/** The chains are built alike for every instance of a configuration (channels, meters): the
+    parameter and curve descriptions each made itself are kept once per process and
+    configuration, the sections' apart from the top's, and every chain refers to those instead
+    of its own copies. */
+using CConfigurationKey = std::pair<int, bool>;
+
+void ShareOwnDescriptions(CAggregateFilter& chain, bool section, const CConfigurationKey& key)
+{
+    static Filters::Detail::TSharedTables<CConfigurationKey, CParamInfos> topParams, sectionParams;
+    static Filters::Detail::TSharedTables<CConfigurationKey, CCurveInfos> topCurves, sectionCurves;
+    chain.ShareOwnParamsInfo(
+        (section ? sectionParams : topParams).Get(key, [&] { return chain.GetOwnParamsInfo(); }));
+    chain.ShareOwnOutputCurvesInfo(
+        (section ? sectionCurves : topCurves).Get(key, [&] { return chain.GetOwnOutputCurvesInfo(); }));
 }
 
 // The enable tests of the links; a value that is not a number counts as equal.
@@ -317,6 +335,7 @@ void CKordrax::BuildSection(CSection& s)
 
     q.AddFilter(&s.meter, false);
     ExportMeterOutputs(q);
+    ShareOwnDescriptions(q, true, GetConfigurationKey());
 }
 
 void CKordrax::AddSection(CSection& s, const char* enableName, const char* prefix, int& curveIndex)
@@ -417,6 +436,12 @@ void CKordrax::SetupChain()
     // the empty composition's identity.
     UpdateEQCurve(mPre, mPreEQProduct, mPreEQCurve, mPreEQCurveIndex);
     UpdateEQCurve(mPost, mPostEQProduct, mPostEQCurve, mPostEQCurveIndex);
+    ShareOwnDescriptions(*this, false, GetConfigurationKey());
+}
+
+std::pair<int, bool> CKordrax::GetConfigurationKey() const
+{
+    return {mCore.GetProcessInfo().GetOutputs().GetCount(), mMetersEnabled};
 }
 
 bool CKordrax::IsSelector(int index) const noexcept

@@ -16,6 +16,8 @@
 #include "Velmor/Math/Compositions.h"
 #include "Velmor/Math/TFunctionsOperation.h"
 
+#include <utility>
+
 namespace PluginsFilters
 {
 
@@ -92,6 +94,8 @@ private:
     void UpdateEQCurve(CSection& section, CProduct& product, Velmor::Math::CFunctionsComposition& curve,
                        int curveIndex);
     bool IsSelector(int index) const noexcept;
+    /** What the chains' building depends on: the channels and whether meters run. */
+    std::pair<int, bool> GetConfigurationKey() const;
     int GetWideChannelsCount() const noexcept;
 
     bool mMetersEnabled;

@@ -443,6 +443,13 @@ CAggregateFilter::~CAggregateFilter()
     mScratchVariations.ReleaseValues();
 }
 
+void CAggregateFilter::RepointParams(const std::vector<std::pair<const IParamInfos*, const IParamInfos*>>& pairs)
+{
+    Repoint(mInputParams, pairs);
+    Repoint(mOutputParams.infos, pairs);
+    Repoint(mPrivateOutputParams.infos, pairs);
+}
+
 void CAggregateFilter::RepointLists(const CAggregateFilter& other)
 {
     // Each list is re-pointed from the other's descriptions (its own or its sub-filters') to
@@ -462,9 +469,7 @@ void CAggregateFilter::RepointLists(const CAggregateFilter& other)
         params.emplace_back(&from.GetOutputParamsInfo(), &to.GetOutputParamsInfo());
         params.emplace_back(&from.GetPrivateOutputParamsInfo(), &to.GetPrivateOutputParamsInfo());
     });
-    Repoint(mInputParams, params);
-    Repoint(mOutputParams.infos, params);
-    Repoint(mPrivateOutputParams.infos, params);
+    RepointParams(params);
 
     mObjects.ForEach([&]<class TKind>(TObjectLists<TKind>& lists, DataModel::TKindTag<TKind>) {
         using IInfos = Containers::IConstVector<typename TKind::IInfo>;

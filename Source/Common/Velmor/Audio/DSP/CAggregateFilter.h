@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Velmor::Runtime
@@ -242,6 +243,24 @@ public:
     void BypassLastFilter();
     /** An input parameter of the aggregate's own (a copy of info). */
     int AddParam(const DataModel::Objects::IConstParamInfo& info);
+    /** The parameter descriptions the aggregate made itself (AddParam, AddFilterEnableParam,
+        the exports under a new name or a given description), in the order made. */
+    const CParamInfos& GetOwnParamsInfo() const noexcept { return mOwnParams; }
+    /** For aggregates built alike (the same calls with the same arguments, in the same order):
+        every entry that names one of the own parameter descriptions names the entry of the same
+        index in table instead, and the own ones are freed. table is a copy of such an aggregate's
+        own descriptions, made once per process and never changed after (a function-local
+        static), which outlives every aggregate that shares it; like the modules' shared tables,
+        its descriptions are only read from then on, from any thread, and a copy of one owns
+        what it hands out. False, and nothing changes, when table does not match the own
+        descriptions (count, names, types, ranges and defaults). Later building makes own
+        descriptions again. [building, before the aggregate is used] */
+    bool ShareOwnParamsInfo(const CParamInfos& table);
+    /** The output curve descriptions the aggregate made itself (AddOutputCurve, the exports
+        under a new name or a given description), in the order made. */
+    const CCurveInfos& GetOwnOutputCurvesInfo() const noexcept { return Lists<DataModel::CCurveKind>().own; }
+    /** ShareOwnParamsInfo for those (count and names must match). */
+    bool ShareOwnOutputCurvesInfo(const CCurveInfos& table);
     /** Exports a sub-filter parameter one to one, under its own description or a copy of info. */
     int ExportFilterParam(int itemIndex, int paramIndex, const DataModel::Objects::IConstParamInfo* info);
     /** The same under a copy named prefix + name + suffix, with metadata looked up first. */
@@ -360,6 +379,8 @@ private:
                           bool privateList, int index, const DataModel::Objects::IConstParamInfo* info);
     void SizeScratchVariations(int entries);
     void RepointLists(const CAggregateFilter& other);
+    /** Every parameter list's entries naming a first of pairs name its second. */
+    void RepointParams(const std::vector<std::pair<const IParamInfos*, const IParamInfos*>>& pairs);
     /** Output strings, curves, surfaces and properties from the sub-filters; moveFlags moves set
         sub-filter flags to the aggregate. */
     void UpdateOutputObjectsValues(bool moveFlags);

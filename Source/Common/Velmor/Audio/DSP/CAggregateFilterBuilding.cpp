@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Velmor::Audio::DSP
 {
@@ -133,6 +136,43 @@ int CAggregateFilter::AddParam(const IConstParamInfo& info)
     const int index = mInputParams.GetCount();
     mInputParams.Add(mOwnParams, AppendCopy(mOwnParams, info));
     return index;
+}
+
+bool CAggregateFilter::ShareOwnParamsInfo(const CParamInfos& table)
+{
+    if (&table == &mOwnParams || table.GetCount() != mOwnParams.GetCount())
+        return false;
+    for (int i = 0; i < table.GetCount(); ++i)
+    {
+        const IConstParamInfo& shared = table[i];
+        const IConstParamInfo& own = mOwnParams[i];
+        if (std::string_view(shared.GetName()) != own.GetName() || shared.GetType() != own.GetType() ||
+            shared.GetMinValue() != own.GetMinValue() || shared.GetMaxValue() != own.GetMaxValue() ||
+            shared.GetDefaultValue() != own.GetDefaultValue())
+            return false;
+    }
+    const std::vector<std::pair<const IParamInfos*, const IParamInfos*>> pairs{{&mOwnParams, &table}};
+    RepointParams(pairs);
+    // Freed, not only emptied: the storage is what the sharing saves.
+    mOwnParams.SetSize(0, true);
+    mOwnParams.GetVector().GetGrowthStrategy().SetStep(1);
+    return true;
+}
+
+bool CAggregateFilter::ShareOwnOutputCurvesInfo(const CCurveInfos& table)
+{
+    TObjectLists<DataModel::CCurveKind>& curves = Lists<DataModel::CCurveKind>();
+    if (&table == &curves.own || table.GetCount() != curves.own.GetCount())
+        return false;
+    for (int i = 0; i < table.GetCount(); ++i)
+        if (std::string_view(table[i].GetName()) != curves.own[i].GetName())
+            return false;
+    for (int i = 0; i < curves.outputs.infos.GetCount(); ++i)
+        if (curves.outputs.infos.GetEntry(i).source == &curves.own)
+            curves.outputs.infos.SetSource(i, table);
+    curves.own.SetSize(0, true);
+    curves.own.GetVector().GetGrowthStrategy().SetStep(1);
+    return true;
 }
 
 int CAggregateFilter::AppendInputParam(const IParamInfos& source, int sourceIndex, const IConstParamInfo* info)

@@ -26,9 +26,9 @@ public:
     void Init(const CProcessSetup& setup, double sampleRate) override;
 
     const IParamInfos& GetInputParamsInfo() const override { return Described(mSharedInputParams, mInputParamsInfo); }
-    const IStringInfos& GetInputStringsInfo() const override { return mInputStringsInfo; }
-    const ICurveInfos& GetInputCurvesInfo() const override { return mInputCurvesInfo; }
-    const ISurfaceInfos& GetInputSurfacesInfo() const override { return mInputSurfacesInfo; }
+    const IStringInfos& GetInputStringsInfo() const override { return mInputStringsInfo.Get(); }
+    const ICurveInfos& GetInputCurvesInfo() const override { return mInputCurvesInfo.Get(); }
+    const ISurfaceInfos& GetInputSurfacesInfo() const override { return mInputSurfacesInfo.Get(); }
     const IPropertyInfos& GetInputPropertiesInfo() const override
     {
         return Described(mSharedInputProperties, mInputPropertiesInfo);
@@ -85,16 +85,16 @@ public:
         return Described(mSharedPrivateOutputParams, mPrivateOutputParamsInfo);
     }
     const Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override;
-    const IStringInfos& GetOutputStringsInfo() const override { return mOutputStringsInfo; }
+    const IStringInfos& GetOutputStringsInfo() const override { return mOutputStringsInfo.Get(); }
     const Containers::IConstValueVector<const char*>& GetOutputStringsValues() const override;
     IDirtyFlags& GetOutputStringsDirtyFlags() override;
     const ICurveInfos& GetOutputCurvesInfo() const override { return Described(mSharedOutputCurves, mOutputCurvesInfo); }
     const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurvesValues() const override;
     IDirtyFlags& GetOutputCurvesDirtyFlags() override;
-    const ISurfaceInfos& GetOutputSurfacesInfo() const override { return mOutputSurfacesInfo; }
+    const ISurfaceInfos& GetOutputSurfacesInfo() const override { return mOutputSurfacesInfo.Get(); }
     const Containers::IConstValueVector<const Math::IBinaryFunction&>& GetOutputSurfacesValues() const override;
     IDirtyFlags& GetOutputSurfacesDirtyFlags() override;
-    const IPropertyInfos& GetOutputPropertiesInfo() const override { return mOutputPropertiesInfo; }
+    const IPropertyInfos& GetOutputPropertiesInfo() const override { return mOutputPropertiesInfo.Get(); }
     const Containers::IConstValueVector<const DataModel::Objects::IDynamicPropertyValue&>&
     GetOutputPropertiesValues() const override;
     IDirtyFlags& GetOutputPropertiesDirtyFlags() override;
@@ -148,7 +148,7 @@ protected:
 
     /** The module's descriptions are table itself, nothing copied: for a table made once per
         process and never changed after (a function-local static), which outlives every module.
-        Each instance then holds no description of its own. The member collection stays empty;
+        Each instance then holds no description of its own. The member collection is freed;
         a later Set... copies again. */
     void ShareInputParamsInfo(const CParamInfos& table) noexcept { Share(mSharedInputParams, mInputParamsInfo, table); }
     void ShareInputPropertiesInfo(const CCustomPropertyInfos& table) noexcept
@@ -186,41 +186,44 @@ private:
     int mIOConfigurationIndex = -1;
 
 protected:
-    CParamInfos mInputParamsInfo;
-    CStringInfos mInputStringsInfo;
-    CCurveInfos mInputCurvesInfo;
-    CSurfaceInfos mInputSurfacesInfo;
-    CCustomPropertyInfos mInputPropertiesInfo;
-    CParamInfos mOutputParamsInfo;
-    CParamInfos mPrivateOutputParamsInfo;
-    CStringInfos mOutputStringsInfo;
-    CCurveInfos mOutputCurvesInfo;
-    CSurfaceInfos mOutputSurfacesInfo;
-    CCustomPropertyInfos mOutputPropertiesInfo;
+    // The module's own descriptions, each made on its first write (TLazyDescriptions).
+    TLazyDescriptions<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> mInputParamsInfo;
+    TLazyDescriptions<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo> mInputStringsInfo;
+    TLazyDescriptions<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo> mInputCurvesInfo;
+    TLazyDescriptions<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo> mInputSurfacesInfo;
+    TLazyDescriptions<DataModel::Objects::CCustomPropertyInfo, DataModel::Objects::IConstCustomPropertyInfo>
+        mInputPropertiesInfo;
+    TLazyDescriptions<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> mOutputParamsInfo;
+    TLazyDescriptions<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> mPrivateOutputParamsInfo;
+    TLazyDescriptions<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo> mOutputStringsInfo;
+    TLazyDescriptions<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo> mOutputCurvesInfo;
+    TLazyDescriptions<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo> mOutputSurfacesInfo;
+    TLazyDescriptions<DataModel::Objects::CCustomPropertyInfo, DataModel::Objects::IConstCustomPropertyInfo>
+        mOutputPropertiesInfo;
 
 private:
     template <class T, class I>
     static const Containers::IConstVector<I>& Described(const TDescriptions<T, I>* shared,
-                                                        const TDescriptions<T, I>& own) noexcept
+                                                        const TLazyDescriptions<T, I>& own) noexcept
     {
         // Two returns, each converting its own operand: a conditional converted both.
         if (shared != nullptr)
             return *shared;
-        return own;
+        return own.Get();
     }
     template <class T, class I>
-    static void Copy(const TDescriptions<T, I>*& shared, TDescriptions<T, I>& own,
+    static void Copy(const TDescriptions<T, I>*& shared, TLazyDescriptions<T, I>& own,
                      const Containers::IConstVector<I>& infos)
     {
         // Copying from what is shared now: the copy is made before the reference goes.
-        CopyDescriptions(own, infos);
+        CopyDescriptions(own.Own(), infos);
         shared = nullptr;
     }
     template <class T, class I>
-    static void Share(const TDescriptions<T, I>*& shared, TDescriptions<T, I>& own,
+    static void Share(const TDescriptions<T, I>*& shared, TLazyDescriptions<T, I>& own,
                       const TDescriptions<T, I>& table) noexcept
     {
-        own.SetSize(0, false);
+        own.Release();
         shared = &table;
     }
 

@@ -134,8 +134,11 @@ void CFilterBypassManager::Init(IFilter* processor, int maxBlockSize, double sam
     {
         for (int i = 0; i < mScratch.GetCount(); ++i)
             mScratch[i].SetSize(maxBlockSize, false);
+        // Without latency the dry signal is the input itself and the lines stay unused: they
+        // take no buffer until a latency shows, which sizes them at its first block.
+        const int lineSize = mLatency > 0 ? maxBlockSize + mLatency : 0;
         for (int i = 0; i < mDryLines.GetCount(); ++i)
-            mDryLines[i].SetSize(maxBlockSize + mLatency, false);
+            mDryLines[i].SetSize(lineSize, false);
     }
     SilenceAudioStreams(mDryLines);
 

@@ -399,6 +399,75 @@ TEST(CAggregateFilter, ACopyRefersOnlyToItsOwnDescriptionsAndClones)
     EXPECT_TRUE(dynamic_cast<COutputsFilter*>(copied.GetFilterItem(0).GetFilter())->IsBypassed());
 }
 
+namespace
+{
+
+/** A chain of one outputs filter: Gain exported as it is, Mix and the Response curve under a
+    prefix, an enable parameter, its Level under an own description; the prefix is the
+    building's argument. */
+std::unique_ptr<CFilterChain> BuildAlike(const char* prefix)
+{
+    auto chain = std::make_unique<CFilterChain>(1);
+    chain->AddFilter(new COutputsFilter(), true);
+    chain->ExportLastFilterParam(0);
+    chain->ExportLastFilterParam(1, prefix, nullptr, nullptr);
+    chain->AddFilterEnableParam("On", true);
+    const CParamInfo level = MakeParam("Own Level", 0.0);
+    chain->ExportLastFilterOutputParam(0, &level);
+    chain->ExportLastFilterOutputCurves(prefix);
+    return chain;
+}
+
+} // namespace
+
+TEST(CAggregateFilter, AggregatesBuiltAlikeReferToOneTableOfTheirOwnDescriptions)
+{
+    const std::unique_ptr<CFilterChain> first = BuildAlike("Own ");
+    const CParamInfos table(first->GetOwnParamsInfo());
+    const CCurveInfos curves(first->GetOwnOutputCurvesInfo());
+    ASSERT_EQ(table.GetCount(), 3);
+    ASSERT_EQ(curves.GetCount(), 1);
+
+    std::unique_ptr<CFilterChain> second = BuildAlike("Own ");
+    for (CFilterChain* chain : {first.get(), second.get()})
+    {
+        ASSERT_TRUE(chain->ShareOwnParamsInfo(table));
+        ASSERT_TRUE(chain->ShareOwnOutputCurvesInfo(curves));
+        EXPECT_EQ(chain->GetOwnParamsInfo().GetCount(), 0);
+        EXPECT_EQ(chain->GetOwnOutputCurvesInfo().GetCount(), 0);
+        EXPECT_EQ(&chain->GetOutputCurvesInfo().GetItem(0), &curves[0]);
+        EXPECT_STREQ(chain->GetOutputCurvesInfo().GetItem(0).GetName(), "Own Response");
+        const IFilter::IParamInfos& inputs = chain->GetInputParamsInfo();
+        ASSERT_EQ(inputs.GetCount(), 3);
+        // The unprefixed export still names the sub-filter's own description.
+        EXPECT_EQ(&inputs.GetItem(0), &chain->GetFilterItem(0).GetFilter()->GetInputParamsInfo().GetItem(0));
+        EXPECT_EQ(&inputs.GetItem(1), &table[0]);
+        EXPECT_EQ(&inputs.GetItem(2), &table[1]);
+        EXPECT_EQ(&chain->GetOutputParamsInfo().GetItem(0), &table[2]);
+        EXPECT_STREQ(inputs.GetItem(1).GetName(), "Own Mix");
+        EXPECT_STREQ(inputs.GetItem(2).GetName(), "On");
+    }
+
+    // A copy refers to the table too and outlives its original; the mapping still drives its
+    // own sub-filter.
+    std::unique_ptr<IFilter> copy(second->Clone());
+    second.reset();
+    EXPECT_EQ(&copy->GetInputParamsInfo().GetItem(1), &table[0]);
+    EXPECT_EQ(&copy->GetOutputCurvesInfo().GetItem(0), &curves[0]);
+    HandOver(*copy, {{2, 0.0}});
+    const auto& copied = dynamic_cast<CFilterChain&>(*copy);
+    EXPECT_TRUE(dynamic_cast<const COutputsFilter*>(copied.GetFilterItem(0).GetFilter())->IsBypassed());
+
+    // Built otherwise: refused, the own descriptions stay.
+    const std::unique_ptr<CFilterChain> other = BuildAlike("Other ");
+    EXPECT_FALSE(other->ShareOwnParamsInfo(table));
+    EXPECT_FALSE(other->ShareOwnOutputCurvesInfo(curves));
+    ASSERT_EQ(other->GetOwnParamsInfo().GetCount(), 3);
+    EXPECT_STREQ(other->GetOutputCurvesInfo().GetItem(0).GetName(), "Other Response");
+    EXPECT_EQ(&other->GetInputParamsInfo().GetItem(1), &other->GetOwnParamsInfo()[0]);
+    EXPECT_STREQ(other->GetInputParamsInfo().GetItem(1).GetName(), "Other Mix");
+}
+
 TEST(CAggregateFilter, InitGivesEverySubFilterTheClosestConfigurationAndTakesMissingCountsFromItsOwn)
 {
     CFilterChain chain(2);

@@ -103,6 +103,39 @@ TEST(CFilterBypassManager, WithoutFadesTheBypassedOutputIsTheInputDelayedByTheLa
         EXPECT_FLOAT_EQ(all[k], 1.0f + static_cast<float>(5 + k) - 3.0f) << k;
 }
 
+namespace
+{
+/** A delay that reports its latency only once told to. */
+class CLateLatencyDelay final : public CDelayFilter
+{
+public:
+    explicit CLateLatencyDelay(int delay) : CDelayFilter(delay), mDelay(delay) { mLatency = 0; }
+    void ReportLatency() noexcept { mLatency = mDelay; }
+
+private:
+    int mDelay;
+};
+} // namespace
+
+TEST(CFilterBypassManager, ALatencyReportedAfterInitDelaysTheDrySignalFromSilence)
+{
+    // Init saw no latency, so the dry signal had no history to keep: the delayed one starts
+    // with silence, then follows the input by the latency.
+    CLateLatencyDelay filter(3);
+    CFilterBypassManager manager;
+    manager.Init(&filter, 64, 48000.0);
+    manager.SetBypass(true);
+    int time = 0;
+    const std::vector<float> before = RunRamp(manager, 1, 8, time);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_FLOAT_EQ(before[static_cast<std::size_t>(k)], 1.0f + static_cast<float>(k)) << k;
+    filter.ReportLatency();
+    const std::vector<float> after = RunRamp(manager, 2, 8, time);
+    EXPECT_EQ(manager.GetLatency(), 3);
+    for (std::size_t k = 0; k < after.size(); ++k)
+        EXPECT_FLOAT_EQ(after[k], k < 3 ? 0.0f : 1.0f + static_cast<float>(8 + k) - 3.0f) << k;
+}
+
 TEST(CFilterBypassManager, SwitchesBeforeTheFirstBlockOrToTheSameStateDoNotFade)
 {
     CDelayFilter filter(0);

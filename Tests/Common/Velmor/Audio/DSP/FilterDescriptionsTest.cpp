@@ -43,6 +43,30 @@ TEST(FilterDescriptions, CopiesAreDeep)
     EXPECT_STREQ(filled.GetItem(0).GetDefaultValue(), "default");
 }
 
+TEST(FilterDescriptions, AModulesOwnCollectionIsMadeOnItsFirstWriteAndCopiedDeep)
+{
+    using CLazyStrings = TLazyDescriptions<Velmor::DataModel::Objects::CStringInfo,
+                                           Velmor::DataModel::Objects::IConstStringInfo>;
+    // Never written: every one reads the same empty collection.
+    const CLazyStrings unwritten, other;
+    EXPECT_EQ(unwritten.GetCount(), 0);
+    EXPECT_EQ(&unwritten.Get(), &other.Get());
+
+    CLazyStrings written;
+    written.SetSize(1, false);
+    written[0] = Velmor::DataModel::Objects::CStringInfo("Label", nullptr, "default");
+    EXPECT_NE(&written.Get(), &unwritten.Get());
+    CLazyStrings copy(written);
+    copy[0].SetName("Other");
+    EXPECT_STREQ(written.Get().GetItem(0).GetName(), "Label");
+    EXPECT_STREQ(copy.Get().GetItem(0).GetName(), "Other");
+
+    written.Release();
+    EXPECT_EQ(written.GetCount(), 0);
+    EXPECT_EQ(copy.GetCount(), 1);
+    EXPECT_EQ(unwritten.Get().GetCount(), 0);
+}
+
 namespace
 {
 /** The test module with a string input. */

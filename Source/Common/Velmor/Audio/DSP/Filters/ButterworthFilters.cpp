@@ -63,7 +63,7 @@ CParamInfos MakeParams(int slopeSteps, bool highPass)
 CButterworthFilter::CButterworthFilter(const CConfig& config, bool highPass)
     : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), kDesignControlShift}),
       mHighPass(highPass),
-      mProcessInfo(std::max(config.channelsCount, 1)),
+      mProcessInfo(SharedProcessInfo(std::max(config.channelsCount, 1))),
       mProc(std::max(config.channelsCount, 1), std::max(config.slopeSteps, 0)),
       mSlopeSteps(std::max(config.slopeSteps, 0))
 {

@@ -69,7 +69,8 @@ private:
     void BindResponseCurves();
 
     bool mHighPass;
-    CProcessInfo mProcessInfo;
+    // Shared by every module built alike (SharedProcessInfo).
+    const CProcessInfo& mProcessInfo;
     Algorithm::ButterworthFilterProc<double> mProc;
     double mRadiansPerHz = 0.0;
     enum ERampIndex

@@ -45,7 +45,7 @@ bool CopyCoefficients(const Algorithm::TBiquadCoefficients<double>& c, Response&
 
 CBiquadFilter::CBiquadFilter(const CConfig& config)
     : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), kDesignControlShift}),
-      mProcessInfo(std::max(config.channelsCount, 1))
+      mProcessInfo(SharedProcessInfo(std::max(config.channelsCount, 1)))
 {
     mStates.SetCount(std::max(config.channelsCount, 1));
     ShareOutputCurvesInfo(BiquadCurves());

@@ -74,7 +74,8 @@ private:
     void BindResponseCurves();
     void ClearStates() noexcept;
 
-    CProcessInfo mProcessInfo;
+    // Shared by every module built alike (SharedProcessInfo).
+    const CProcessInfo& mProcessInfo;
     Core::Array<Algorithm::SBiquadState> mStates;
     Functions::CBiquadGain mGainResponse;
     Math::CFunctionsComposition mDbResponse{2, false};

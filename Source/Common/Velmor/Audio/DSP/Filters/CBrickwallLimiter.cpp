@@ -88,7 +88,7 @@ const CAttenuationLookup& AttenuationLookup()
 
 CBrickwallLimiter::CBrickwallLimiter(const CConfig& config)
     : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), kDesignControlShift}),
-      mProcessInfo(std::max(config.channelsCount, 1))
+      mProcessInfo(SharedProcessInfo(std::max(config.channelsCount, 1)))
 {
     SetTailInaudible(); // the output is the input times a gain: nothing sounds once the input is silent
     mFollower.channels.resize(static_cast<std::size_t>(std::max(config.channelsCount, 1)));

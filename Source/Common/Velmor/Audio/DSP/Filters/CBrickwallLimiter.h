@@ -59,7 +59,8 @@ private:
 
     static constexpr int kMaxPassChannels = 8;
 
-    CProcessInfo mProcessInfo;
+    // Shared by every module built alike (SharedProcessInfo).
+    const CProcessInfo& mProcessInfo;
     enum ERampIndex
     {
         kDecay,

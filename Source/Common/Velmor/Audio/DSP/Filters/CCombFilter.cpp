@@ -51,7 +51,7 @@ constexpr double kGlideLog = 2.3025851249694824;
 
 CCombFilter::CCombFilter(const CConfig& config)
     : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
-      mProcessInfo(std::max(config.channelsCount, 1)),
+      mProcessInfo(SharedProcessInfo(std::max(config.channelsCount, 1))),
       mLines(static_cast<std::size_t>(std::max(config.channelsCount, 1)))
 {
     for (Core::TCircularBuffer<double>& line : mLines)

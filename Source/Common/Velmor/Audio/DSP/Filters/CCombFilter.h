@@ -64,7 +64,8 @@ private:
     bool RunMonoBlock(const CProcessContext& context) noexcept;
     void BindCurves();
 
-    CProcessInfo mProcessInfo;
+    // Shared by every module built alike (SharedProcessInfo).
+    const CProcessInfo& mProcessInfo;
     double mDry = 1.0;
     double mWet = 0.0;
     double mDelay = 0.0;

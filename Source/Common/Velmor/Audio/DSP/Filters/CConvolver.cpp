@@ -113,7 +113,7 @@ const Math::IFunction& CConvolver::GetOneCurve()
 }
 
 CConvolver::CConvolver(int channelsCount)
-    : mCommand(this, &CConvolver::PrepareImpulseResponse), mProcessInfo(std::max(channelsCount, 1)), mPrivateValues(1)
+    : mCommand(this, &CConvolver::PrepareImpulseResponse), mProcessInfo(SharedProcessInfo(std::max(channelsCount, 1))), mPrivateValues(1)
 {
     ShareInputParamsInfo(ConvolverParams());
     ShareInputPropertiesInfo(PropertiesTable());

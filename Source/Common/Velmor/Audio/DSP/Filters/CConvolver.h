@@ -125,7 +125,8 @@ private:
     Math::IFunction* mPendingSpectrum = nullptr;
     Math::IFunction* mPendingWaveform = nullptr;
     std::atomic<int> mIRLength{0};
-    CProcessInfo mProcessInfo;
+    // Shared by every module built alike (SharedProcessInfo).
+    const CProcessInfo& mProcessInfo;
     // Audio thread (and OnInit).
     std::vector<CConvolverPtr> mSets[2];
     int mActiveSet = 0;

@@ -38,7 +38,7 @@ const CCurveInfos& GainCurves()
 
 CGain::CGain(const CConfig& config)
     : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
-      mProcessInfo(std::max(config.channelsCount, 1))
+      mProcessInfo(SharedProcessInfo(std::max(config.channelsCount, 1)))
 {
     SetTailInaudible(); // the output is the input times a gain: nothing sounds once the input is silent
     static Detail::TSharedTables<std::tuple<double, double, std::string>, CParamInfos> tables;

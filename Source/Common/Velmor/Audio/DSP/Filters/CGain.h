@@ -81,7 +81,8 @@ private:
     Math::CConstantFunction mPhaseResponse{0.0};
     Containers::TPointersValueVector<Math::IFunction> mCurveValues;
     CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty> mCurveFlags{2};
-    CProcessInfo mProcessInfo;
+    // Shared by every module built alike (SharedProcessInfo).
+    const CProcessInfo& mProcessInfo;
 };
 
 } // namespace Velmor::Audio::DSP::Filters

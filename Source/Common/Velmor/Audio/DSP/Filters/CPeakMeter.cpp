@@ -68,7 +68,7 @@ constexpr double kMinusThousandLn10 = -2302.5850929940457;
 } // namespace
 
 CPeakMeter::CPeakMeter(const CConfig& config)
-    : mProcessInfo(std::max(config.channelsCount, 1), 0),
+    : mProcessInfo(SharedProcessInfo(std::max(config.channelsCount, 1), false)),
       mChannels(static_cast<std::size_t>(std::max(config.channelsCount, 1))),
       mMinLevel(config.minLevel),
       mMaxLevel(config.maxLevel),

@@ -55,7 +55,8 @@ private:
 
     void UpdateTailSize() noexcept;
 
-    CProcessInfo mProcessInfo;
+    // Shared by every module built alike (SharedProcessInfo).
+    const CProcessInfo& mProcessInfo;
     // The peak follower.
     double mReleaseCoefficient = 0.0;
     double mAttackCoefficient = 0.0;

@@ -34,19 +34,29 @@ CIOConfiguration MakeConfiguration(int i, const char* name)
     return CIOConfiguration(2 * i, 2 * i, name, nullptr, nullptr, 2, 2, busses, busses);
 }
 
+/** n channels each way in "Main" and "Aux", with an alternative for each count up to n; one
+    per process for each n. */
+const CProcessInfo& SelectorProcessInfo(int n)
+{
+    static Detail::TSharedTables<int, CProcessInfo> infos;
+    return infos.Get(n, [n] {
+        const CBusInfo busses[2] = {CBusInfo("Main", 0, n), CBusInfo("Aux", n, n)};
+        CProcessInfo info(2 * n, 2 * n, nullptr, nullptr, 2, 2, busses, busses);
+        if (n > 1)
+        {
+            info.GetConfigurations().SetSize(n, true);
+            for (int i = 1; i <= n; ++i)
+                info.GetConfigurations()[i - 1] = MakeConfiguration(i, nullptr);
+        }
+        return info;
+    });
+}
+
 } // namespace
 
 CSideChainSelector::CSideChainSelector(const CConfig& config)
+    : mProcessInfo(SelectorProcessInfo(std::max(config.channelsCount, 1)))
 {
-    const int n = std::max(config.channelsCount, 1);
-    const CBusInfo busses[2] = {CBusInfo("Main", 0, n), CBusInfo("Aux", n, n)};
-    mProcessInfo = CProcessInfo(2 * n, 2 * n, nullptr, nullptr, 2, 2, busses, busses);
-    if (n > 1)
-    {
-        mProcessInfo.GetConfigurations().SetSize(n, true);
-        for (int i = 1; i <= n; ++i)
-            mProcessInfo.GetConfigurations()[i - 1] = MakeConfiguration(i, nullptr);
-    }
     SetTailInaudible(); // copies streams only
     ShareInputParamsInfo(SideChainParams());
     mMainChannels = GetMainChannels();

@@ -39,7 +39,8 @@ private:
     /** Main channels of the current configuration (half its inputs), kept by Init. */
     int GetMainChannels() const { return GetCurrentIOConfiguration().GetInputs().GetCount() / 2; }
 
-    CProcessInfo mProcessInfo;
+    // Shared by every selector built alike.
+    const CProcessInfo& mProcessInfo;
     bool mSelected = false;
     int mMainChannels = 0;
 };

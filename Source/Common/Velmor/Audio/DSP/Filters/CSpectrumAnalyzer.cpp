@@ -81,7 +81,7 @@ Math::IFunction* NewCurve(const Math::CDoubleSplineTable& table)
 } // namespace
 
 CSpectrumAnalyzer::CSpectrumAnalyzer(const CConfig& config)
-    : mProcessInfo(std::max(config.channelsCount, 1), 0),
+    : mProcessInfo(SharedProcessInfo(std::max(config.channelsCount, 1), false)),
       mCommand(this, &CSpectrumAnalyzer::ProcessBackground),
       mMinFrequency(config.minFrequency),
       mMaxFrequency(config.maxFrequency),

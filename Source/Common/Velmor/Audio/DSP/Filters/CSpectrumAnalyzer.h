@@ -133,7 +133,8 @@ private:
     /** The job's form: a curve the full list refuses goes to overflow, deleted after the lock. */
     void Retire(Math::IFunction* curve, std::vector<Math::IFunction*>& overflow);
 
-    CProcessInfo mProcessInfo;
+    // Shared by every module built alike (SharedProcessInfo).
+    const CProcessInfo& mProcessInfo;
     CBackgroundProcessingState mState;
     Core::TCommand<CSpectrumAnalyzer> mCommand;
     std::vector<CAnalyzer> mAnalyzers;

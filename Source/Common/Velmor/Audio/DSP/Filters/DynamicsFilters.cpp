@@ -90,7 +90,7 @@ double Coefficient(double length) noexcept
 CPeakDynamicsFilter::CPeakDynamicsFilter(int channelsCount, bool gate)
     : TFrameModule({std::max(channelsCount, 1), std::max(channelsCount, 1), kDesignControlShift}),
       mGate(gate),
-      mProcessInfo(std::max(channelsCount, 1))
+      mProcessInfo(SharedProcessInfo(std::max(channelsCount, 1)))
 {
     SetTailInaudible(); // the output is the input times a gain: nothing sounds once the input is silent
     mFollower.channels.resize(static_cast<std::size_t>(std::max(channelsCount, 1)));

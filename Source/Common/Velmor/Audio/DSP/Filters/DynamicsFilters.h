@@ -44,7 +44,8 @@ private:
     bool RunMonoBlock(const CProcessContext& context) noexcept;
 
     bool mGate;
-    CProcessInfo mProcessInfo;
+    // Shared by every module built alike (SharedProcessInfo).
+    const CProcessInfo& mProcessInfo;
     enum ERampIndex
     {
         kThreshold,

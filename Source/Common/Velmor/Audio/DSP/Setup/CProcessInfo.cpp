@@ -1,6 +1,10 @@
 #include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 namespace Velmor::Audio::DSP
 {
@@ -124,6 +128,18 @@ void CProcessInfo::AdoptLargestBusLayouts()
         [](const CIOConfiguration& c) { return c.GetInputs().GetCount(); });
     if (inputsSource >= 0)
         CopyBusses(GetInputBusInfos(), mConfigurations[inputsSource].GetInputBusses());
+}
+
+const CProcessInfo& SharedProcessInfo(int channelsCount, bool outputs)
+{
+    static std::mutex lock;
+    static std::map<std::pair<int, bool>, std::unique_ptr<const CProcessInfo>> infos;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<const CProcessInfo>& info = infos[{channelsCount, outputs}];
+    if (info == nullptr)
+        info = std::make_unique<const CProcessInfo>(outputs ? CProcessInfo(channelsCount)
+                                                            : CProcessInfo(channelsCount, 0));
+    return *info;
 }
 
 } // namespace Velmor::Audio::DSP

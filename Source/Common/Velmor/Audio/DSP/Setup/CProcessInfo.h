@@ -51,4 +51,10 @@ private:
     int mConfigurationIndex = -1;
 };
 
+/** The process information CProcessInfo(channelsCount) builds, or with outputs false that of
+    CProcessInfo(channelsCount, 0) (a module without outputs), made on its first use and kept
+    for the process's life, never changed: modules built alike refer to it instead of holding
+    copies. Looked up under a lock. [any thread] */
+const CProcessInfo& SharedProcessInfo(int channelsCount, bool outputs = true);
+
 } // namespace Velmor::Audio::DSP

@@ -1,10 +1,16 @@
-// Modules built alike describe themselves through the same process-wide tables instead of
-// copies of their own; what they describe stays what each asked for.
+// Modules built alike describe themselves, and their channels, through the same process-wide
+// tables instead of copies of their own; what they describe stays what each asked for.
 #include "Velmor/Audio/DSP/Filters/ButterworthFilters.h"
 #include "Velmor/Audio/DSP/Filters/CBrickwallLimiter.h"
+#include "Velmor/Audio/DSP/Filters/CCombFilter.h"
+#include "Velmor/Audio/DSP/Filters/CConvolver.h"
 #include "Velmor/Audio/DSP/Filters/CGain.h"
 #include "Velmor/Audio/DSP/Filters/CPeakFilter.h"
 #include "Velmor/Audio/DSP/Filters/CPeakMeter.h"
+#include "Velmor/Audio/DSP/Filters/CSideChainSelector.h"
+#include "Velmor/Audio/DSP/Filters/CSpectrumAnalyzer.h"
+#include "Velmor/Audio/DSP/Filters/DynamicsFilters.h"
+#include "Velmor/Audio/DSP/Setup/IIOConfiguration.h"
 
 #include "../TestFilter.h"
 
@@ -90,6 +96,45 @@ TEST(SharedDescriptions, ModulesBuiltDifferentlyKeepTheirOwnDescriptions)
     EXPECT_STREQ(stereo.GetPrivateOutputParamsInfo().GetItem(4).GetName(), "Peak(2)");
 }
 
+TEST(SharedDescriptions, ModulesBuiltAlikeShareTheirProcessInformation)
+{
+    // Each kind with two channels: a second alike and a clone refer to the first's; a mono
+    // one has its own, with its own counts.
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<IFilter>(int)> make;
+        int inputsPerChannel;
+        int outputsPerChannel;
+    } cases[] = {
+        {"gain", [](int n) { return std::make_unique<CGain>(CGain::CConfig{n}); }, 1, 1},
+        {"peak", [](int n) { return std::make_unique<CPeakFilter>(CBiquadFilter::CConfig{n}); }, 1, 1},
+        {"low pass",
+         [](int n) { return std::make_unique<CButterworthLowPassFilter>(CButterworthFilter::CConfig{n, 4}); }, 1, 1},
+        {"comb", [](int n) { return std::make_unique<CCombFilter>(CCombFilter::CConfig{n}); }, 1, 1},
+        {"convolver", [](int n) { return std::make_unique<CConvolver>(n); }, 1, 1},
+        {"gate", [](int n) { return std::make_unique<CSimpleGate>(n); }, 1, 1},
+        {"limiter", [](int n) { return std::make_unique<CBrickwallLimiter>(CBrickwallLimiter::CConfig{n}); }, 1, 1},
+        {"meter", [](int n) { return std::make_unique<CPeakMeter>(CPeakMeter::CConfig{n}); }, 1, 0},
+        {"analyzer", [](int n) { return std::make_unique<CSpectrumAnalyzer>(CSpectrumAnalyzer::CConfig{n}); }, 1, 0},
+        {"selector", [](int n) { return std::make_unique<CSideChainSelector>(CSideChainSelector::CConfig{n}); }, 2,
+         2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<IFilter> a = c.make(2), b = c.make(2), mono = c.make(1);
+        const std::unique_ptr<IFilter> clone(a->Clone());
+        EXPECT_EQ(&a->GetProcessInfo(), &b->GetProcessInfo());
+        EXPECT_EQ(&a->GetProcessInfo(), &clone->GetProcessInfo());
+        EXPECT_NE(&a->GetProcessInfo(), &mono->GetProcessInfo());
+        EXPECT_EQ(a->GetProcessInfo().GetInputs().GetCount(), 2 * c.inputsPerChannel);
+        EXPECT_EQ(a->GetProcessInfo().GetOutputs().GetCount(), 2 * c.outputsPerChannel);
+        EXPECT_EQ(mono->GetProcessInfo().GetInputs().GetCount(), c.inputsPerChannel);
+        EXPECT_EQ(mono->GetProcessInfo().GetOutputs().GetCount(), c.outputsPerChannel);
+    }
+}
+
 namespace
 {
 /** A module that takes a shared table and then a copy of another. */
@@ -119,20 +164,26 @@ TEST(SharedDescriptions, ModulesMadeAndDestroyedOnSeveralThreadsShareTheirTables
 {
     // Built alike on every thread at once: one table is made and all refer to it.
     constexpr int kThreads = 4;
-    std::vector<const void*> seen(kThreads, nullptr);
+    std::vector<const void*> seen(kThreads, nullptr), processInfos(kThreads, nullptr);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([t, &seen] {
+        threads.emplace_back([t, &seen, &processInfos] {
             for (int i = 0; i < 20; ++i)
             {
                 const CGain gain(CGain::CConfig{1, -36.0, 36.0, "%+.3f"});
                 const CPeakMeter meter(CPeakMeter::CConfig{3, -70.0});
+                const CSideChainSelector selector(CSideChainSelector::CConfig{3});
                 seen[static_cast<std::size_t>(t)] = FirstInputInfo(gain);
+                processInfos[static_cast<std::size_t>(t)] = &selector.GetProcessInfo();
                 EXPECT_EQ(meter.GetPrivateOutputParamsInfo().GetItem(0).GetMinValue(), -70.0);
+                EXPECT_EQ(meter.GetProcessInfo().GetInputs().GetCount(), 3);
             }
         });
     for (std::thread& thread : threads)
         thread.join();
     for (int t = 1; t < kThreads; ++t)
+    {
         EXPECT_EQ(seen[static_cast<std::size_t>(t)], seen[0]);
+        EXPECT_EQ(processInfos[static_cast<std::size_t>(t)], processInfos[0]);
+    }
 }
