@@ -134,11 +134,10 @@ void CFilterBypassManager::Init(IFilter* processor, int maxBlockSize, double sam
     {
         for (int i = 0; i < mScratch.GetCount(); ++i)
             mScratch[i].SetSize(maxBlockSize, false);
-        // Without latency the dry signal is the input itself and the lines stay unused: they
-        // take no buffer until a latency shows, which sizes them at its first block.
-        const int lineSize = mLatency > 0 ? maxBlockSize + mLatency : 0;
+        // A block's worth beyond the latency: a latency that shows or grows later within it
+        // (a hosted processor's report) takes no allocation on the audio thread.
         for (int i = 0; i < mDryLines.GetCount(); ++i)
-            mDryLines[i].SetSize(lineSize, false);
+            mDryLines[i].SetSize(maxBlockSize + mLatency, false);
     }
     SilenceAudioStreams(mDryLines);
 

@@ -20,8 +20,8 @@ namespace Velmor::Audio::DSP
     so its state decays, until it takes its blocks as idle (SkipIdleBlock). The processor is
     borrowed. Everything but construction runs on the
     audio thread or under the owner's processing lock; no lock inside. Buffers are sized by
-    Init for the latency it sees (the dry delay lines only when there is one); blocks up to its
-    maximum size allocate nothing unless the latency grows after Init. */
+    Init; blocks up to its maximum size allocate nothing, nor does a latency that grows after
+    Init by up to that size. */
 class CFilterBypassManager
 {
 public:

@@ -117,10 +117,11 @@ private:
 };
 } // namespace
 
-TEST(CFilterBypassManager, ALatencyReportedAfterInitDelaysTheDrySignalFromSilence)
+TEST(CFilterBypassManager, ALatencyReportedAfterInitDelaysTheDrySignalFromSilenceWithoutAllocating)
 {
     // Init saw no latency, so the dry signal had no history to keep: the delayed one starts
-    // with silence, then follows the input by the latency.
+    // with silence, then follows the input by the latency. A latency within a block's size
+    // fits the lines Init sized, so the audio thread allocates nothing for it.
     CLateLatencyDelay filter(3);
     CFilterBypassManager manager;
     manager.Init(&filter, 64, 48000.0);
@@ -130,7 +131,19 @@ TEST(CFilterBypassManager, ALatencyReportedAfterInitDelaysTheDrySignalFromSilenc
     for (int k = 0; k < 8; ++k)
         EXPECT_FLOAT_EQ(before[static_cast<std::size_t>(k)], 1.0f + static_cast<float>(k)) << k;
     filter.ReportLatency();
-    const std::vector<float> after = RunRamp(manager, 2, 8, time);
+    SChannels blocks[2] = {SChannels(1, 1, 8), SChannels(1, 1, 8)};
+    for (SChannels& block : blocks)
+        for (int k = 0; k < 8; ++k, ++time)
+            block.in[0][k] = 1.0f + static_cast<float>(time);
+    {
+        const Velmor::Testing::CAllocationCounter allocations;
+        for (SChannels& block : blocks)
+            manager.Process(block.context);
+        EXPECT_EQ(allocations.GetCount(), 0);
+    }
+    std::vector<float> after = blocks[0].Output(0);
+    const std::vector<float> second = blocks[1].Output(0);
+    after.insert(after.end(), second.begin(), second.end());
     EXPECT_EQ(manager.GetLatency(), 3);
     for (std::size_t k = 0; k < after.size(); ++k)
         EXPECT_FLOAT_EQ(after[k], k < 3 ? 0.0f : 1.0f + static_cast<float>(8 + k) - 3.0f) << k;
