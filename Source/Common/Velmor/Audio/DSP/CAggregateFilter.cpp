@@ -523,6 +523,7 @@ void CAggregateFilter::Init(const CProcessSetup& setup, double sampleRate)
         }
     }
     SizeScratchVariations(setup.variationsCount);
+    BuildRefreshPlan();
 
     if (setup.resetToDefaults)
     {
@@ -743,8 +744,96 @@ void CAggregateFilter::SetProcessInfo(const IProcessInfo& info)
     mAutomaticLayout = false;
 }
 
+void CAggregateFilter::SetFullRefreshWalk(bool full) noexcept
+{
+    mFullRefreshWalk = full;
+    for (const std::unique_ptr<CFilterItem>& item : mItems)
+        if (auto* aggregate = dynamic_cast<CAggregateFilter*>(item->GetFilter()))
+            aggregate->SetFullRefreshWalk(full);
+}
+
+void CAggregateFilter::BuildRefreshPlan()
+{
+    mRefreshPlanReady = false;
+    mParamsRefreshed.clear();
+    mObjectsRefreshed.clear();
+    for (const std::unique_ptr<CFilterItem>& item : mItems)
+    {
+        IFilter* filter = item->GetFilter();
+        if (filter == nullptr)
+            continue;
+        // Described or held: either way the sub-filter has something of the kind to refresh.
+        if (filter->GetOutputParamsInfo().GetCount() > 0 || filter->GetOutputParamsValues().GetCount() > 0 ||
+            filter->GetPrivateOutputParamsInfo().GetCount() > 0 ||
+            filter->GetPrivateOutputParamsValues().GetCount() > 0)
+            mParamsRefreshed.push_back(filter);
+        bool objects = false;
+        mObjects.ForEach([&]<class TKind>(TObjectLists<TKind>&, DataModel::TKindTag<TKind>) {
+            using CObjects = TFilterObjects<TKind>;
+            objects = objects || CObjects::OutputInfos(*filter).GetCount() > 0 ||
+                      CObjects::OutputValues(*filter).GetCount() > 0 ||
+                      CObjects::OutputDirtyFlags(*filter).GetCount() > 0;
+        });
+        if (objects)
+            mObjectsRefreshed.push_back(filter);
+    }
+
+    // An export naming no sub-filter (the aggregate's own) has no source: the full walk skips
+    // it as well.
+    const auto sourceFilter = [this](const MappedFilterItem& source) -> IFilter* {
+        if (source.filterIndex < 0 || source.filterIndex >= GetFiltersCount())
+            return nullptr;
+        return GetFilterItem(source.filterIndex).GetFilter();
+    };
+    const auto listParams = [&](const std::vector<MappedFilterItem>& map, const CDynamicParamsValues& values,
+                                bool isPrivate, std::vector<CParamSource>& sources) {
+        sources.clear();
+        const int count = std::min(static_cast<int>(map.size()), values.GetCount());
+        for (int i = 0; i < count; ++i)
+        {
+            const MappedFilterItem& source = map[static_cast<std::size_t>(i)];
+            if (const IFilter* filter = sourceFilter(source))
+                sources.push_back(CParamSource{
+                    isPrivate ? &filter->GetPrivateOutputParamsValues() : &filter->GetOutputParamsValues(), nullptr,
+                    source.index, i});
+        }
+    };
+    listParams(mOutputParams.map, mOutputValues, false, mOutputSources);
+    listParams(mPrivateOutputParams.map, mPrivateOutputValues, true, mPrivateOutputSources);
+
+    mObjects.ForEach([&]<class TKind>(TObjectLists<TKind>& lists, DataModel::TKindTag<TKind>) {
+        using CObjects = TFilterObjects<TKind>;
+        lists.sources.clear();
+        const std::vector<MappedFilterItem>& map = lists.outputs.map;
+        const int count = std::min(static_cast<int>(map.size()), lists.values.GetCount());
+        for (int i = 0; i < count; ++i)
+        {
+            const MappedFilterItem& source = map[static_cast<std::size_t>(i)];
+            if (IFilter* filter = sourceFilter(source))
+                lists.sources.push_back({&CObjects::OutputValues(*filter), &CObjects::OutputDirtyFlags(*filter),
+                                         source.index, i});
+        }
+    });
+    mRefreshPlanReady = true;
+}
+
 void CAggregateFilter::UpdateOutputParams()
 {
+    if (mRefreshPlanReady && !mFullRefreshWalk)
+    {
+        // The plan's walk: the same calls and copies as the full walk's below, in the same order,
+        // less the sub-filters with no output parameters and the exports without a source.
+        for (IFilter* filter : mParamsRefreshed)
+            filter->UpdateOutputParams();
+        const auto copy = [](const std::vector<CParamSource>& sources, CDynamicParamsValues& values) {
+            for (const CParamSource& source : sources)
+                if (source.index >= 0 && source.index < source.from->GetCount())
+                    values.SetValue(source.target, source.from->GetValue(source.index));
+        };
+        copy(mOutputSources, mOutputValues);
+        copy(mPrivateOutputSources, mPrivateOutputValues);
+        return;
+    }
     for (const std::unique_ptr<CFilterItem>& item : mItems)
         if (IFilter* filter = item->GetFilter())
             filter->UpdateOutputParams();
@@ -770,6 +859,25 @@ void CAggregateFilter::UpdateOutputParams()
 
 void CAggregateFilter::UpdateOutputObjects()
 {
+    if (mRefreshPlanReady && !mFullRefreshWalk)
+    {
+        for (IFilter* filter : mObjectsRefreshed)
+            filter->UpdateOutputObjects();
+        mObjects.ForEach([&]<class TKind>(TObjectLists<TKind>& lists, DataModel::TKindTag<TKind>) {
+            for (const auto& source : lists.sources)
+            {
+                if (source.index < 0 || source.index >= source.from->GetCount())
+                    continue;
+                lists.values.SetValue(source.target, source.from->GetValue(source.index));
+                if (IsDirtyAt(*source.flags, source.index))
+                {
+                    SetDirtyAt(lists.flags, source.target, true);
+                    source.flags->GetItem(source.index).ClearDirty();
+                }
+            }
+        });
+        return;
+    }
     for (const std::unique_ptr<CFilterItem>& item : mItems)
         if (IFilter* filter = item->GetFilter())
             filter->UpdateOutputObjects();

@@ -286,6 +286,11 @@ public:
         live until the derived class stores its own function in the curve values). */
     int AddOutputCurve(const DataModel::Objects::IConstCurveInfo& info);
 
+    /** Refreshes walk every item and export, as they do until Init builds its table of what a
+        refresh reads, here and in every nested aggregate; for checks that the table leaves
+        nothing out. [not while processing] */
+    void SetFullRefreshWalk(bool full) noexcept;
+
     int GetFiltersCount() const noexcept { return static_cast<int>(mItems.size()); }
     CFilterItem& GetFilterItem(int index) noexcept { return *mItems[static_cast<std::size_t>(index)]; }
     const CFilterItem& GetFilterItem(int index) const noexcept { return *mItems[static_cast<std::size_t>(index)]; }
@@ -337,6 +342,19 @@ private:
     /** One kind of object: the aggregate's own descriptions, the exported outputs with where
         each comes from, their values (the sub-filters' objects, or the derived class's) and
         flags. A copy takes descriptions, outputs and flags; its values come from the clones. */
+    /** Where one export's value comes from, resolved at Init: the source's vector and flags
+        (a sub-filter's lists are members, settled by its Init), the index in them and the
+        export's own index. */
+    template <class TValues>
+    struct TRefreshSource
+    {
+        TValues* from = nullptr;
+        IDirtyFlags* flags = nullptr;
+        int index = 0;
+        int target = 0;
+    };
+    using CParamSource = TRefreshSource<const Containers::IConstValueVector<double>>;
+
     template <class TKind>
     struct TObjectLists
     {
@@ -355,6 +373,8 @@ private:
         TOutputList<typename TKind::IInfo> outputs;
         Values values;
         CDirtyFlags flags;
+        /** The exports a refresh reads (BuildRefreshPlan); a copy builds its own. */
+        std::vector<TRefreshSource<const Containers::IConstValueVector<typename TKind::ValueType>>> sources;
     };
 
     template <class TKind>
@@ -382,8 +402,23 @@ private:
     /** Every parameter list's entries naming a first of pairs name its second. */
     void RepointParams(const std::vector<std::pair<const IParamInfos*, const IParamInfos*>>& pairs);
     /** Output strings, curves, surfaces and properties from the sub-filters; moveFlags moves set
-        sub-filter flags to the aggregate. */
+        sub-filter flags to the aggregate. Walks the items (the full walk). */
     void UpdateOutputObjectsValues(bool moveFlags);
+    /** Lists what a refresh reads, contiguous: the sub-filters with output parameters at all,
+        those with output objects at all, and every export's source. A refresh then walks these,
+        not the items: a sub-filter with nothing of a kind is not asked to refresh it. Init,
+        after the sub-filters' (their lists are settled by then), never on the audio thread. */
+    void BuildRefreshPlan();
+    /** Drops the plan: refreshes walk the items until the next Init (building changed them). */
+    void DropRefreshPlan() noexcept { mRefreshPlanReady = false; }
+
+    /** The plan of what a refresh reads; used only while ready and no full walk is asked. */
+    std::vector<IFilter*> mParamsRefreshed;
+    std::vector<IFilter*> mObjectsRefreshed;
+    std::vector<CParamSource> mOutputSources;
+    std::vector<CParamSource> mPrivateOutputSources;
+    bool mRefreshPlanReady = false;
+    bool mFullRefreshWalk = false;
 
     std::vector<std::unique_ptr<CFilterItem>> mItems;
     CFilterProperties mScratchValues;

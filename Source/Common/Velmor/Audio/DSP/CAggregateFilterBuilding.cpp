@@ -67,6 +67,7 @@ IFilter* CAggregateFilter::GetLastFilter() noexcept
 int CAggregateFilter::AddFilter(IFilter* filter, bool owned)
 {
     const int index = GetFiltersCount();
+    DropRefreshPlan();
     mItems.push_back(std::make_unique<CFilterItem>());
     mItems.back()->SetFilter(filter, owned);
     if (filter == nullptr)
@@ -337,6 +338,7 @@ int CAggregateFilter::ExportOutputParam(TOutputList<IConstParamInfo>& list, CDyn
         list.infos.Add(infos, index);
     // The value always comes from the sub-filter, whatever the description.
     list.map.push_back(MappedFilterItem{GetFiltersCount() - 1, index});
+    DropRefreshPlan();
     values.SetCount(n + 1);
     values.SetValue(n, 0.0);
     return n;
@@ -404,6 +406,7 @@ int CAggregateFilter::ExportLastFilterOutputCurve(int index, const IConstCurveIn
     else
         curves.outputs.infos.Add(filter->GetOutputCurvesInfo(), index);
     curves.outputs.map.push_back(MappedFilterItem{GetFiltersCount() - 1, index});
+    DropRefreshPlan();
     curves.values.SetCount(n + 1);
     curves.flags.SetSize(n + 1, false);
     curves.flags[n].ClearDirty();
@@ -447,6 +450,7 @@ int CAggregateFilter::AddOutputCurve(const IConstCurveInfo& info)
     const int n = curves.outputs.infos.GetCount();
     curves.outputs.infos.Add(curves.own, AppendCopy(curves.own, info));
     curves.outputs.map.push_back(MappedFilterItem{-1, -1});
+    DropRefreshPlan();
     curves.values.SetCount(n + 1);
     curves.flags.SetSize(n + 1, false);
     curves.values.SetPointer(n, info.GetDefaultFunction());
