@@ -724,6 +724,132 @@ TEST(CKordrax, InputEQCurveComposesTheSectionResponsesAndFlagsTheChangedSection)
     EXPECT_NEAR(curves.GetValue(post).Evaluate(250.0), -6.0, 0.05);
 }
 
+/** What a model or an editor reads after one refresh: every output value, and every object's
+    change flag, each curve also as its values across its range. The flags are then cleared, as
+    publishing clears them. */
+struct SPublished
+{
+    std::vector<double> outputs;
+    std::vector<double> privateOutputs;
+    std::vector<int> flags;
+    std::vector<double> curvePoints;
+};
+
+/** A value that compares equal to itself, NaN included. */
+double Comparable(double value)
+{
+    return std::isnan(value) ? std::numeric_limits<double>::infinity() : value;
+}
+
+SPublished Refresh(CKordrax& product)
+{
+    product.UpdateOutputParams();
+    product.UpdateOutputObjects();
+    SPublished published;
+    for (int i = 0; i < product.GetOutputParamsValues().GetCount(); ++i)
+        published.outputs.push_back(Comparable(product.GetOutputParamsValues().GetValue(i)));
+    for (int i = 0; i < product.GetPrivateOutputParamsValues().GetCount(); ++i)
+        published.privateOutputs.push_back(Comparable(product.GetPrivateOutputParamsValues().GetValue(i)));
+    for (IFilter::IDirtyFlags* flags :
+         {&product.GetOutputStringsDirtyFlags(), &product.GetOutputCurvesDirtyFlags(),
+          &product.GetOutputSurfacesDirtyFlags(), &product.GetOutputPropertiesDirtyFlags()})
+        for (int i = 0; i < flags->GetCount(); ++i)
+        {
+            published.flags.push_back(flags->GetItem(i).IsDirty() ? 1 : 0);
+            flags->GetItem(i).ClearDirty();
+        }
+    const auto& curves = product.GetOutputCurvesValues();
+    for (int i = 0; i < curves.GetCount(); ++i)
+    {
+        const IConstParamInfo& x = product.GetOutputCurvesInfo().GetItem(i).GetXInfo();
+        for (int k = 0; k <= 8; ++k)
+            published.curvePoints.push_back(Comparable(
+                curves.GetValue(i).Evaluate(x.GetMinValue() + (x.GetMaxValue() - x.GetMinValue()) * k / 8.0)));
+    }
+    return published;
+}
+
+/** Refreshes both and compares what each publishes. */
+void ExpectSameRefresh(CKordrax& table, CKordrax& full)
+{
+    const SPublished a = Refresh(table);
+    const SPublished b = Refresh(full);
+    ASSERT_EQ(a.outputs, b.outputs);
+    ASSERT_EQ(a.privateOutputs, b.privateOutputs);
+    ASSERT_EQ(a.flags, b.flags);
+    ASSERT_EQ(a.curvePoints, b.curvePoints);
+}
+
+// A refresh walks a table of what it reads, built at Init; it must publish what walking every
+// item and export publishes. Offline blocks wait for the convolvers' jobs, so that both instances
+// publish the same responses at the same refreshes.
+TEST(CKordrax, RefreshesPublishWhatAWalkOfEveryItemPublishes)
+{
+    CKordrax table({1, true}), full({1, true});
+    full.SetFullRefreshWalk(true);
+    for (CKordrax* product : {&table, &full})
+        Init(*product, 48000.0);
+    // The convolvers publish their first (empty) responses from a background job.
+    ASSERT_TRUE(WaitUntil([&] {
+        for (CKordrax* product : {&table, &full})
+            for (CKordrax::CSection* section : {&product->GetPreSection(), &product->GetPostSection()})
+                if (!section->convolver.IsSetPending())
+                    return false;
+        return true;
+    }));
+    ExpectSameRefresh(table, full);
+    if (HasFatalFailure())
+        return;
+
+    std::vector<double> tableValues = Defaults(table);
+    std::vector<double> fullValues = Defaults(full);
+    const std::initializer_list<std::pair<int, double>> changes[] = {
+        {{kDrive, 12.0}, {kPreP1Gain, 6.0}},
+        {{kGateRatio, 4.0}, {kCompRatio, 6.0}, {kPostP1Gain, -9.0}},
+        {{kPreLowCutSlope, 2.0}, {kPreLowCutFrequency, 300.0}, {kPreCombMix, 50.0}},
+        {{kPreGain, -6.0}, {kCoreMix, 50.0}, {kPostCombMix, 30.0}},
+        {{kDrive, 3.0}, {kPreP2Gain, -4.0}, {kPreHighCutSlope, 1.0}, {kPreHighCutFrequency, 5000.0}},
+        {{kKordraxion, 0.0}, {kLimiter, 0.0}},
+        {{kKordraxion, 1.0}, {kPreEnable, 0.0}, {kPostP1Gain, 3.0}}};
+    const std::vector<float> noise = Noise(kBlock, 1.0, 11);
+    SBlock tableBlock(kBlock), fullBlock(kBlock);
+    int refreshes = 0;
+    for (int b = 0; b < 96; ++b)
+    {
+        SCOPED_TRACE(b);
+        if (b % 12 == 0)
+        {
+            const auto& change = changes[static_cast<std::size_t>(b / 12) % std::size(changes)];
+            Change(table, tableValues, change);
+            Change(full, fullValues, change);
+        }
+        // Loud, fading, then silent stretches move the meters, the dynamics and the histograms.
+        const double level = (b % 24) < 16 ? std::pow(0.8, b % 16) : 0.0;
+        for (SBlock* block : {&tableBlock, &fullBlock})
+        {
+            for (int i = 0; i < kBlock; ++i)
+            {
+                block->in[0][i] = static_cast<float>(level * noise[static_cast<std::size_t>(i)]);
+                block->in[1][i] = 0.0f;
+            }
+            block->context.samplesCount = kBlock;
+            block->context.offline = true;
+        }
+        table.Process(tableBlock.context);
+        full.Process(fullBlock.context);
+        ASSERT_EQ(tableBlock.out[0], fullBlock.out[0]);
+        // Every block at first, then every third, as the plug-in refreshes.
+        if (b < 8 || b % 3 == 0)
+        {
+            ExpectSameRefresh(table, full);
+            if (HasFatalFailure())
+                return;
+            ++refreshes;
+        }
+    }
+    EXPECT_GT(refreshes, 30);
+}
+
 TEST(CKordrax, CloneRunsOnItsOwnModules)
 {
     const double rate = 48000.0;

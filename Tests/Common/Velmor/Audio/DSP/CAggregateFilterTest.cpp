@@ -327,6 +327,46 @@ TEST(CAggregateFilter, EachBlocksFlagsReachTheSubFiltersTheyNameBlockAfterBlock)
               (std::vector<bool>{false, true, false, true, true}));
 }
 
+// Init lists what a refresh reads; building after it must not leave a refresh reading that list.
+TEST(CAggregateFilter, OutputsExportedAfterInitAreGatheredAsWell)
+{
+    auto* first = new COutputsFilter();
+    auto* second = new COutputsFilter();
+    CFilterChain chain(2);
+    chain.AddFilter(first, true);
+    EXPECT_EQ(chain.ExportLastFilterOutputParam(0), 0);
+    CProcessSetup setup;
+    setup.maxBlockSize = 64;
+    chain.Init(setup, 48000.0);
+    chain.AddFilter(second, true);
+    EXPECT_EQ(chain.ExportLastFilterOutputParam(1), 1);
+    EXPECT_EQ(chain.ExportLastFilterPrivateOutputParams(), 0);
+    EXPECT_EQ(chain.ExportLastFilterOutputCurves(), 0);
+    first->Outputs().SetValue(0, 0.25);
+    second->Outputs().SetValue(1, 0.5);
+    second->PrivateOutputs().SetValue(0, 0.75);
+    second->CurveFlags()[0].SetDirty();
+    chain.UpdateOutputParams();
+    chain.UpdateOutputObjects();
+    EXPECT_EQ(chain.GetOutputParamsValues().GetValue(0), 0.25);
+    EXPECT_EQ(chain.GetOutputParamsValues().GetValue(1), 0.5);
+    EXPECT_EQ(chain.GetPrivateOutputParamsValues().GetValue(0), 0.75);
+    EXPECT_EQ(&chain.GetOutputCurvesValues().GetValue(0), &second->Curve());
+    EXPECT_TRUE(chain.GetOutputCurvesDirtyFlags().GetItem(0).IsDirty());
+    EXPECT_FALSE(second->CurveFlags()[0].IsDirty());
+
+    // Once Init lists them too, the same.
+    chain.Init(setup, 48000.0);
+    chain.GetOutputCurvesDirtyFlags().GetItem(0).ClearDirty();
+    second->Outputs().SetValue(1, 0.125);
+    second->CurveFlags()[0].SetDirty();
+    chain.UpdateOutputParams();
+    chain.UpdateOutputObjects();
+    EXPECT_EQ(chain.GetOutputParamsValues().GetValue(1), 0.125);
+    EXPECT_TRUE(chain.GetOutputCurvesDirtyFlags().GetItem(0).IsDirty());
+    EXPECT_FALSE(second->CurveFlags()[0].IsDirty());
+}
+
 TEST(CAggregateFilter, OutputGatheringMovesChangeFlagsAndLeavesOwnCurvesAlone)
 {
     auto* filter = new COutputsFilter();
