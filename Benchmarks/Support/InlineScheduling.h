@@ -6,12 +6,14 @@
 #include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/Runtime/IDynamicObject.h"
+#include "Velmor/System/Files/CPathPolicy.h"
 
 #include "Velmor/System/Threads/IThreadInvoker.h"
 #include "Velmor/System/Timers/ITimerProvider.h"
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace VelmorBench
 {
@@ -68,5 +70,29 @@ struct CTextModel
     Velmor::AppEngine::CSkinParser parser{&log};
     bool built = false;
 };
+
+/** A folder of this process's own under the temporary folder, made the package data folder: model
+    actions read files only there and in the user data folder. Removed at exit. */
+inline const std::string& PackageDataFolder()
+{
+    struct CFolder
+    {
+        CFolder()
+            : path((std::filesystem::temp_directory_path() / ("velmor-bench-data-" + std::to_string(::getpid())))
+                       .string())
+        {
+            std::filesystem::create_directories(path);
+            Velmor::System::CPathPolicy::SetOutsideInputFolders(path, "");
+        }
+        ~CFolder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+        std::string path;
+    };
+    static const CFolder folder;
+    return folder.path;
+}
 
 } // namespace VelmorBench

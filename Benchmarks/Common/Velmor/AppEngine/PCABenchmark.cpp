@@ -8,6 +8,7 @@
 #include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/AppEngine/ModelActions/CPCADataPropertyValue.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 
 #include <Eigen/Dense>
@@ -18,7 +19,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 using namespace Velmor;
 using AppEngine::ModelActions::CPCADataPropertyValue;
@@ -31,8 +31,7 @@ constexpr int kParams = 92;
 
 struct CPresets
 {
-    CPresets()
-        : folder((std::filesystem::temp_directory_path() / ("velmor-bench-pca-" + std::to_string(::getpid()))).string())
+    CPresets() : folder(VelmorBench::PackageDataFolder() + "/pca")
     {
         std::filesystem::create_directories(folder);
         std::mt19937 random(1);
@@ -84,6 +83,13 @@ void BM_PCAnalyze_200Presets(benchmark::State& state)
     }
     for (auto _ : state)
         action->Execute();
+    // A refused folder or an unread file is quick: only a full analysis counts.
+    const auto& value = setup.Find<DataModel::ICaptureCustomProperty>("pca")->GetValue();
+    const auto* analysed =
+        static_cast<const CPCADataPropertyValue*>(value.QueryInterface(CPCADataPropertyValue::ClassId));
+    if (analysed == nullptr || analysed->GetModel().GetRowCount() != kFiles ||
+        analysed->GetModel().GetColumnCount() != kParams)
+        state.SkipWithError("the analysis did not read every preset");
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(BM_PCAnalyze_200Presets)->Unit(benchmark::kMillisecond);

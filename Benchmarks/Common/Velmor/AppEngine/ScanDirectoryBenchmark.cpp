@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace Velmor;
 
@@ -31,8 +30,7 @@ using VelmorBench::CInlineInvoker;
 /** 100 folders of 100 files, made once per process and removed at exit. */
 struct CTree
 {
-    CTree()
-        : root((std::filesystem::temp_directory_path() / ("velmor-bench-scan-" + std::to_string(::getpid()))).string())
+    CTree() : root(VelmorBench::PackageDataFolder() + "/scan")
     {
         for (int folder = 0; folder < 100; ++folder)
         {
@@ -90,7 +88,10 @@ void BM_ScanDirectory_10000Files(benchmark::State& state)
     {
         action->Execute();
         if (files->GetCount() != 10000)
+        {
             state.SkipWithError("the scan did not list every file");
+            break;
+        }
         // The next scan starts from an empty collection, as the first did.
         state.PauseTiming();
         (void)files->SetCount(0);
