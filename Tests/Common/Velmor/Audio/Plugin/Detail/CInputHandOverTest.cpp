@@ -93,13 +93,23 @@ TEST_F(InputHandOverTest, BlocksTakeVariationsOnlyWhenAnInputChanged)
     EXPECT_NE(inputs.Update(64), nullptr);
 }
 
+/** "Gain" (0 to 2, default 1) moves at most 1000 a second; "Mix" (0 to 1) has no limit. */
+struct CSlopeLimitedInputs
+{
+    CSlopeLimitedInputs()
+    {
+        slope.AddMaxSlopeParam(1000.0);
+        list.items.emplace_back(EParamType::Real, "Gain", "", "", nullptr, 0.0, 2.0, 1.0, nullptr, &slope);
+        list.items.emplace_back(EParamType::Real, "Mix", "", "", nullptr, 0.0, 1.0, 0.25);
+    }
+    DataModel::Objects::CMTSharedMetadata slope;
+    Audio::Plugin::Testing::TObjectList<CParamInfo, DataModel::Objects::IConstParamInfo> list;
+};
+
 TEST_F(InputHandOverTest, SlopeLimitsArePerSampleAtTheSetupRate)
 {
-    DataModel::Objects::CMTSharedMetadata slope;
-    slope.AddMaxSlopeParam(1000.0);
-    Audio::Plugin::Testing::TObjectList<CParamInfo, DataModel::Objects::IConstParamInfo> limited;
-    limited.items.emplace_back(EParamType::Real, "Gain", "", "", nullptr, 0.0, 2.0, 1.0, nullptr, &slope);
-    limited.items.emplace_back(EParamType::Real, "Mix", "", "", nullptr, 0.0, 1.0, 0.25);
+    const CSlopeLimitedInputs described;
+    const auto& limited = described.list;
     inputs.Prepare(limited, 50000.0);
     EXPECT_DOUBLE_EQ(inputs.GetSlopeLimit(0), 0.02);
     EXPECT_EQ(inputs.GetSlopeLimit(1), 0.0);
@@ -204,11 +214,8 @@ TEST_F(InputHandOverTest, AdaptersWithStoreMarksAreReadOnlyWhereMarked)
 TEST_F(InputHandOverTest, ARampHeldBackBySlopeLimitReadsItsAdapterWithoutAMark)
 {
     // "Gain" moves at most 0.2 a block of 10; the host's jump marks it once.
-    DataModel::Objects::CMTSharedMetadata slope;
-    slope.AddMaxSlopeParam(1000.0);
-    Audio::Plugin::Testing::TObjectList<CParamInfo, DataModel::Objects::IConstParamInfo> limited;
-    limited.items.emplace_back(EParamType::Real, "Gain", "", "", nullptr, 0.0, 2.0, 1.0, nullptr, &slope);
-    limited.items.emplace_back(EParamType::Real, "Mix", "", "", nullptr, 0.0, 1.0, 0.25);
+    const CSlopeLimitedInputs described;
+    const auto& limited = described.list;
     CCountedAdapters marked(*adapters);
     marked.markWords = 1;
     inputs.SetAdapters(&marked);
@@ -235,11 +242,8 @@ TEST_F(InputHandOverTest, ARampHeldBackBySlopeLimitReadsItsAdapterWithoutAMark)
 TEST_F(InputHandOverTest, ARampHeldBackBySlopeLimitGoesOnUntilItReachesTheHostValue)
 {
     // "Gain" moves at most 0.02 a sample: 0.2 a block of 10.
-    DataModel::Objects::CMTSharedMetadata slope;
-    slope.AddMaxSlopeParam(1000.0);
-    Audio::Plugin::Testing::TObjectList<CParamInfo, DataModel::Objects::IConstParamInfo> limited;
-    limited.items.emplace_back(EParamType::Real, "Gain", "", "", nullptr, 0.0, 2.0, 1.0, nullptr, &slope);
-    limited.items.emplace_back(EParamType::Real, "Mix", "", "", nullptr, 0.0, 1.0, 0.25);
+    const CSlopeLimitedInputs described;
+    const auto& limited = described.list;
     CCountedAdapters counted(*adapters);
     inputs.SetAdapters(&counted);
     inputs.Prepare(limited, 50000.0);
