@@ -334,6 +334,7 @@ void CConvolver::OnInit(const CProcessSetup& setup, double sampleRate)
     mJobSampleRate = sampleRate;
     mJobHeadBlockSize = mHeadBlockSize;
     mJobChannels = channels;
+    mJobPublishedNoResponse = false;
     // No job runs: what was asked of the one released is asked again by the values to come.
     mRequested.store(0);
     mPrepared.store(0);

@@ -161,6 +161,8 @@ private:
     double mJobSampleRate = 0.0;
     int mJobHeadBlockSize = 0;
     int mJobChannels = 0;
+    // The job's last hand-over held no response (cleared by OnInit, so that the first always hands over).
+    bool mJobPublishedNoResponse = false;
 };
 
 } // namespace Velmor::Audio::DSP::Filters

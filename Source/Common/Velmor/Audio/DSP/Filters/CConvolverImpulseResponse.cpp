@@ -218,6 +218,15 @@ void CConvolver::PrepareWorkingValues()
         mState.ClearTasks();
         return;
     }
+    // Values moving without a response, the same property in place: the set, curves and length
+    // would be the ones already handed over, so nothing is (no fade, no curves to pick up).
+    if (source == nullptr && mJobPublishedNoResponse &&
+        !HasChanges(working, static_cast<int>(EFilterPropertyKind::CustomProperties)))
+    {
+        mState.ReleaseWorkingValues();
+        mState.ClearTasks();
+        return;
+    }
     const int channels = mJobChannels;
 
     // The response in use: the property's own data, a resampled copy, or a shaped working copy.
@@ -395,6 +404,7 @@ void CConvolver::PrepareWorkingValues()
         mPendingWaveform = waveform;
         mIRLength.store(irLength, std::memory_order_relaxed);
     }
+    mJobPublishedNoResponse = ir == nullptr;
     delete retired[0];
     delete retired[1];
 

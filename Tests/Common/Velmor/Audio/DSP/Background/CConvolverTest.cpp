@@ -450,6 +450,57 @@ TEST(CConvolver, LiveBlocksOfMovingValuesUpToTheirResponseTakeNoLockAndAllocateN
     EXPECT_EQ(allocations, 0);
 }
 
+// Without a response, values that move make no new set: no fade, no curves to pick up, the audio
+// passing as it is; a response given afterwards is still prepared, with the values then in force.
+TEST(CConvolver, ValuesMovingWithoutAResponseHandNothingOverAndAResponseStillComes)
+{
+    constexpr double fs = 48000.0;
+    constexpr int kBlock = 64;
+    CConvolver convolver(1);
+    ASSERT_TRUE(InitAndSettle(convolver, fs, kBlock));
+    Give(convolver, NewResponse({{}}, fs), Plain());
+    ASSERT_TRUE(TakeNewSet(convolver));
+    std::vector<double> values = Plain();
+    Testing::CRamp ramp(convolver);
+    (void)ramp.To(values, kBlock);
+    ramp.Commit();
+    SBlock block(1, 1, kBlock);
+    std::int64_t allocations = 0;
+    constexpr int kMoving = 60;
+    for (int b = 0; b < kMoving + 8; ++b)
+    {
+        const bool moving = b < kMoving;
+        if (moving)
+        {
+            values[Gain] = -6.0 * (b + 1) / kMoving;
+            values[Mix] = 100.0 - b;
+        }
+        block.context.variations = moving ? &ramp.To(values, kBlock) : nullptr;
+        const auto input = Random(kBlock, 20u + static_cast<unsigned>(b));
+        std::copy(input.begin(), input.end(), block.in[0].begin());
+        const Velmor::Testing::CAllocationCounter counter;
+        convolver.Process(block.context);
+        allocations += counter.GetCount();
+        if (moving)
+            ramp.Commit();
+        ASSERT_EQ(block.out[0], input) << "block " << b;
+        ASSERT_FALSE(convolver.IsCrossFading()) << "block " << b;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(allocations, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(convolver.IsSetPending());
+
+    values[Gain] = 20.0 * std::log10(0.5);
+    Give(convolver, NewResponse({{1.0f}}, fs), values);
+    ASSERT_TRUE(TakeNewSet(convolver));
+    (void)RunBlocks(convolver, {std::vector<float>(4096, 0.0f)}, kBlock); // past the fade
+    std::vector<float> impulse(kBlock, 0.0f);
+    impulse[0] = 1.0f;
+    EXPECT_NEAR(RunBlocks(convolver, {impulse}, kBlock)[0][0], 0.5f * values[Mix] / 100.0 + (1.0 - values[Mix] / 100.0),
+                1e-4);
+}
+
 // An export renders a response from the block that brought it, and the same on every run: an
 // offline block waits for the preparation its values asked for.
 TEST(CConvolver, OfflineBlocksWaitForTheResponseTheirValuesBrought)
