@@ -150,6 +150,9 @@ private:
     // Preparations asked for (new values) and the last the job finished, counted from OnInit.
     std::atomic<unsigned> mRequested{0};
     std::atomic<unsigned> mPrepared{0};
+    /** Set by the job: the property holds no response, and values alone would not change that.
+        Live blocks then leave moving values pending without waking it; the next run takes them. */
+    std::atomic<bool> mValuesChangeNothing{false};
     std::mutex mPreparedMutex;
     std::condition_variable mPreparedCondition;
     // Model side.

@@ -195,6 +195,8 @@ void CConvolver::PrepareWorkingValues()
     IPropertyItem* property = properties.GetCount() > 0 ? properties.GetValue(0) : nullptr;
     if (!HasChanges(working) || property == nullptr)
     {
+        if (property == nullptr)
+            mValuesChangeNothing.store(false, std::memory_order_relaxed);
         mState.ReleaseWorkingValues();
         mState.ClearTasks();
         return;
@@ -214,6 +216,7 @@ void CConvolver::PrepareWorkingValues()
     if (source != nullptr && (!CAudioDataPropertyValue::HasOnlyFiniteSamples(*source) ||
                               !CAudioDataPropertyValue::IsWithinBounds(*original)))
     {
+        mValuesChangeNothing.store(false, std::memory_order_relaxed);
         mState.ReleaseWorkingValues();
         mState.ClearTasks();
         return;
@@ -223,6 +226,7 @@ void CConvolver::PrepareWorkingValues()
     if (source == nullptr && mJobPublishedNoResponse &&
         !HasChanges(working, static_cast<int>(EFilterPropertyKind::CustomProperties)))
     {
+        mValuesChangeNothing.store(true, std::memory_order_relaxed);
         mState.ReleaseWorkingValues();
         mState.ClearTasks();
         return;
@@ -405,6 +409,7 @@ void CConvolver::PrepareWorkingValues()
         mIRLength.store(irLength, std::memory_order_relaxed);
     }
     mJobPublishedNoResponse = ir == nullptr;
+    mValuesChangeNothing.store(source == nullptr, std::memory_order_relaxed);
     delete retired[0];
     delete retired[1];
 

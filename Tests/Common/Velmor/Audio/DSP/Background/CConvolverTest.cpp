@@ -491,13 +491,20 @@ TEST(CConvolver, ValuesMovingWithoutAResponseHandNothingOverAndAResponseStillCom
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(convolver.IsSetPending());
 
-    values[Gain] = 20.0 * std::log10(0.5);
-    Give(convolver, NewResponse({{1.0f}}, fs), values);
+    // The response alone, no value flagged: it takes the values the blocks left.
+    CFilterProperties properties;
+    properties.SetDefaults(convolver);
+    properties.SetCustomProperty(0, new CAudioDataPropertyValue(NewResponse({{1.0f}}, fs), false));
+    for (int i = 0; i < properties.GetDirtyFlags(0).GetCount(); ++i)
+        properties.GetDirtyFlags(0).GetItem(i).ClearDirty();
+    convolver.SetInputParamsValues(properties);
+    properties.ReleaseValues();
     ASSERT_TRUE(TakeNewSet(convolver));
     (void)RunBlocks(convolver, {std::vector<float>(4096, 0.0f)}, kBlock); // past the fade
     std::vector<float> impulse(kBlock, 0.0f);
     impulse[0] = 1.0f;
-    EXPECT_NEAR(RunBlocks(convolver, {impulse}, kBlock)[0][0], 0.5f * values[Mix] / 100.0 + (1.0 - values[Mix] / 100.0),
+    const double mix = values[Mix] / 100.0;
+    EXPECT_NEAR(RunBlocks(convolver, {impulse}, kBlock)[0][0], std::pow(10.0, values[Gain] / 20.0) * mix + (1.0 - mix),
                 1e-4);
 }
 
