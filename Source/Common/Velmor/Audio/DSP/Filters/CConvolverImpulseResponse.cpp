@@ -115,7 +115,7 @@ void Fade(float* data, int n, double fade, double rate, bool backward) noexcept
     }
 }
 
-Math::IFunction* NewSpectrumCurve(const IAudioData& ir, int length, double sampleRate)
+Math::IFunction* NewSpectrumCurve(const IAudioData& ir, int length, double sampleRate, Algorithm::TFFT<float>& fft)
 {
     int size = 2;
     while (size < length && size < (1 << 30))
@@ -133,8 +133,8 @@ Math::IFunction* NewSpectrumCurve(const IAudioData& ir, int length, double sampl
         for (int k = 0; k < n; ++k)
             buffer[static_cast<std::size_t>(k)] += data[static_cast<std::ptrdiff_t>(k) * stride] / channels;
     }
-    Algorithm::TFFT<float> fft;
-    (void)fft.SetCount(size);
+    if (!fft.SetCount(size))
+        (void)fft.SetCount(0);
     fft.Transform(buffer.data());
 
     const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
@@ -389,7 +389,7 @@ void CConvolver::PrepareWorkingValues()
             curve->SetSharedAudioData(property);
         curve->SetMaxSamplesCount(irLength);
         waveform = new Math::CFunctionMTRefCountProxy(curve);
-        spectrum = ir->GetChannels().GetCount() > 0 && longest >= 1 ? NewSpectrumCurve(*ir, longest, mJobSampleRate)
+        spectrum = ir->GetChannels().GetCount() > 0 && longest >= 1 ? NewSpectrumCurve(*ir, longest, mJobSampleRate, mJobSpectrumFFT)
                                                                     : GetOneCurve().Clone();
     }
     else

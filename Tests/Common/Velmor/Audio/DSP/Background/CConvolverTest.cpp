@@ -682,6 +682,45 @@ TEST(CConvolver, CurvesShowWaveformAndSpectrum)
     EXPECT_NEAR(convolver.GetOutputCurvesValues().GetValue(0).Evaluate(0.0), 1.0, 1e-6);
 }
 
+// The job keeps its spectrum transform from run to run: a spectrum made after others, shorter or
+// longer, is the one a fresh module makes of the same response.
+TEST(CConvolver, ASpectrumAfterOtherResponsesIsTheOneAFreshModuleMakes)
+{
+    constexpr double fs = 44100.0;
+    const auto spectrum = [&](CConvolver& convolver, const std::vector<float>& response) {
+        Give(convolver, NewResponse({response}, fs), Plain());
+        EXPECT_TRUE(TakeNewSet(convolver));
+        // The curves follow the set: wait for this response's waveform, then read its spectrum.
+        EXPECT_TRUE(Testing::WaitUntil([&] {
+            convolver.UpdateOutputObjects();
+            return convolver.GetOutputCurvesValues().GetValue(0).Evaluate(0.0) == response[0];
+        }));
+        std::vector<double> values;
+        for (double f = 0.0; f <= 22000.0; f += 37.0)
+            values.push_back(convolver.GetOutputCurvesValues().GetValue(1).Evaluate(f));
+        return values;
+    };
+    struct SCase
+    {
+        int before;
+        int length;
+    } cases[] = {{1000, 900}, {3000, 900}, {900, 5000}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.before << " then " << c.length);
+        auto first = Random(static_cast<std::size_t>(c.before), 31u);
+        auto second = Random(static_cast<std::size_t>(c.length), 32u);
+        first[0] = 0.5f;
+        second[0] = 0.25f;
+        CConvolver used(1);
+        ASSERT_TRUE(InitAndSettle(used, fs, 64));
+        (void)spectrum(used, first);
+        CConvolver fresh(1);
+        ASSERT_TRUE(InitAndSettle(fresh, fs, 64));
+        EXPECT_EQ(spectrum(used, second), spectrum(fresh, second));
+    }
+}
+
 TEST(CConvolver, SteadyProcessingAllocatesNothing)
 {
     CConvolver convolver(2);
