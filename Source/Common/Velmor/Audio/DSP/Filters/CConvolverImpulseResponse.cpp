@@ -389,8 +389,9 @@ void CConvolver::PrepareWorkingValues()
             curve->SetSharedAudioData(property);
         curve->SetMaxSamplesCount(irLength);
         waveform = new Math::CFunctionMTRefCountProxy(curve);
-        spectrum = ir->GetChannels().GetCount() > 0 && longest >= 1 ? NewSpectrumCurve(*ir, longest, mJobSampleRate, mJobSpectrumFFT)
-                                                                    : GetOneCurve().Clone();
+        spectrum = ir->GetChannels().GetCount() > 0 && longest >= 1
+                       ? NewSpectrumCurve(*ir, longest, mJobSampleRate, mJobSpectrumFFT)
+                       : GetOneCurve().Clone();
     }
     else
     {
