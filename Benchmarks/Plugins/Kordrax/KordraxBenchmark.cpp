@@ -409,7 +409,9 @@ void BM_Kordrax_AutomationAgainstStatic(benchmark::State& state)
 }
 
 /** Each continuous parameter alone moving every block, against the product left alone, block 256:
-    the largest and the median extra cost per block over all of them. */
+    the largest and the median extra cost per block over all of them. The process's CPU time holds
+    the work a moving value hands to other threads (a convolver preparing its response); the audio
+    thread's own extra is beside it, and the label names every parameter over 3 us on either. */
 void BM_Kordrax_OneParameterMoving(benchmark::State& state)
 {
     CBundleInstance moving(kBlock), still(kBlock);
@@ -418,22 +420,28 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
     const auto params = ContinuousParams(moving);
     constexpr int kCalls = 32;
     std::vector<double> extra(params.size(), 0.0);
+    std::vector<double> extraThread(params.size(), 0.0);
     long position = 0;
     CPoints points(1);
+    const auto thread = [] { return VelmorBench::CPUSeconds(CLOCK_THREAD_CPUTIME_ID); };
     for (auto _ : state)
         for (std::size_t p = 0; p < params.size(); ++p)
         {
             const double start = VelmorBench::CPUSeconds();
+            const double startThread = thread();
             for (int i = 0; i < kCalls; ++i, ++position)
             {
                 points[0] = {params[p].id, Moved(params[p].defaultValue, position)};
                 moving.Change(points);
                 moving.Process();
             }
+            const double middleThread = thread();
             const double middle = VelmorBench::CPUSeconds();
             for (int i = 0; i < kCalls; ++i)
                 still.Process();
+            const double endThread = thread();
             extra[p] += (middle - start) - (VelmorBench::CPUSeconds() - middle);
+            extraThread[p] += (middleThread - startThread) - (endThread - middleThread);
             // Back to its default, untimed: the next parameter's figure must not carry this one's
             // setting (a comb or a convolver left on).
             points[0] = {params[p].id, params[p].defaultValue};
@@ -444,15 +452,35 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
                 moving.Process();
         }
     const double blocks = static_cast<double>(state.iterations()) * kCalls;
-    std::vector<double> sorted;
-    for (double e : extra)
-        sorted.push_back(1e6 * e / blocks);
-    std::sort(sorted.begin(), sorted.end());
+    // Microseconds per block: the largest, the median and the id of the largest.
+    const auto figures = [&](const std::vector<double>& seconds, const char* max, const char* median,
+                             const char* worstId) {
+        std::vector<double> sorted;
+        for (double e : seconds)
+            sorted.push_back(1e6 * e / blocks);
+        std::sort(sorted.begin(), sorted.end());
+        state.counters[max] = sorted.empty() ? 0.0 : sorted.back();
+        state.counters[median] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+        const auto worst = std::max_element(seconds.begin(), seconds.end()) - seconds.begin();
+        state.counters[worstId] =
+            params.empty() ? -1.0 : static_cast<double>(params[static_cast<std::size_t>(worst)].id);
+    };
     state.counters["params"] = static_cast<double>(params.size());
-    state.counters["usExtraMax"] = sorted.empty() ? 0.0 : sorted.back();
-    state.counters["usExtraMedian"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
-    const auto worst = std::max_element(extra.begin(), extra.end()) - extra.begin();
-    state.counters["worstId"] = params.empty() ? -1.0 : static_cast<double>(params[static_cast<std::size_t>(worst)].id);
+    figures(extra, "usExtraMax", "usExtraMedian", "worstId");
+    figures(extraThread, "usExtraAudioThreadMax", "usExtraAudioThreadMedian", "worstIdAudioThread");
+    std::string label;
+    for (std::size_t p = 0; p < params.size(); ++p)
+    {
+        const double us = 1e6 * extra[p] / blocks;
+        const double usThread = 1e6 * extraThread[p] / blocks;
+        if (us <= 3.0 && usThread <= 3.0)
+            continue;
+        char text[64];
+        std::snprintf(text, sizeof(text), "%sid %u %.1f/%.1f us", label.empty() ? "over 3 us (all/audio): " : ", ",
+                      static_cast<unsigned>(params[p].id), us, usThread);
+        label += text;
+    }
+    state.SetLabel(label);
 }
 
 /** A single change of one parameter, the block it lands in, against a quiet block of the product
@@ -691,6 +719,10 @@ private:
             Row(out, "one parameter moving, extra per block of 256, median / largest",
                 Text("%.1f / %.1f us", one["usExtraMedian"], one["usExtraMax"]),
                 Text("largest: id %.0f", one["worstId"]), Verdict(one["usExtraMax"] <= 3.0, "<= 3 us"));
+        if (one["params"] > 0.0)
+            Row(out, "  the audio thread's own part of it, median / largest",
+                Text("%.1f / %.1f us", one["usExtraAudioThreadMedian"], one["usExtraAudioThreadMax"]),
+                Text("largest: id %.0f", one["worstIdAudioThread"]), "");
         auto& single = mAutomation["BM_Kordrax_SingleChange"];
         if (single["ratio"] > 0.0)
             Row(out, "the block a single change lands in / a quiet block", Format(single["ratio"], " x"),

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +22,24 @@ std::mutex& PlannerLock()
 
 // The plans alive, both precisions; changed under the planner lock.
 int gLivePlans = 0;
+
+/** One size's pair of plans and the objects using it: objects of one size share their plans,
+    which every thread may execute at once (each on its own buffers). Under the planner lock. */
+template <class TPlan>
+struct SSharedPlans
+{
+    TPlan forward = nullptr;
+    TPlan inverse = nullptr;
+    int users = 0;
+};
+
+template <class TPlan>
+std::map<int, SSharedPlans<TPlan>>& SharedPlans()
+{
+    // Never destroyed: an object released during the process's exit still finds it.
+    static auto* plans = new std::map<int, SSharedPlans<TPlan>>();
+    return *plans;
+}
 
 template <class T>
 struct SFFTW;
@@ -78,16 +97,26 @@ struct TRealFFT<T>::SPlans
     T* real = nullptr;
     Complex* bins = nullptr;
 
+    // The size whose shared plans these are; 0 before they are taken.
+    int size = 0;
+
     ~SPlans()
     {
         F::Free(real);
         F::Free(bins);
+        if (size == 0)
+            return;
         std::lock_guard<std::mutex> guard(PlannerLock());
-        if (forward != nullptr)
-            F::Destroy(forward);
-        if (inverse != nullptr)
-            F::Destroy(inverse);
-        gLivePlans -= (forward != nullptr ? 1 : 0) + (inverse != nullptr ? 1 : 0);
+        auto& shared = SharedPlans<typename F::Plan>();
+        const auto found = shared.find(size);
+        if (found == shared.end() || --found->second.users > 0)
+            return;
+        if (found->second.forward != nullptr)
+            F::Destroy(found->second.forward);
+        if (found->second.inverse != nullptr)
+            F::Destroy(found->second.inverse);
+        gLivePlans -= (found->second.forward != nullptr ? 1 : 0) + (found->second.inverse != nullptr ? 1 : 0);
+        shared.erase(found);
     }
 };
 
@@ -117,10 +146,20 @@ bool TRealFFT<T>::Init(int size)
     std::fill_n(plans->bins, binCount, Complex());
     auto* bins = reinterpret_cast<typename SFFTW<T>::Complex*>(plans->bins);
     {
+        // Planned on aligned buffers of their own, out of place: every object's aligned buffers
+        // suit them.
         std::lock_guard<std::mutex> guard(PlannerLock());
-        plans->forward = SFFTW<T>::Forward(size, plans->real, bins);
-        plans->inverse = SFFTW<T>::Inverse(size, bins, plans->real);
-        gLivePlans += (plans->forward != nullptr ? 1 : 0) + (plans->inverse != nullptr ? 1 : 0);
+        auto& shared = SharedPlans<typename SFFTW<T>::Plan>()[size];
+        if (shared.users == 0)
+        {
+            shared.forward = SFFTW<T>::Forward(size, plans->real, bins);
+            shared.inverse = SFFTW<T>::Inverse(size, bins, plans->real);
+            gLivePlans += (shared.forward != nullptr ? 1 : 0) + (shared.inverse != nullptr ? 1 : 0);
+        }
+        ++shared.users;
+        plans->size = size;
+        plans->forward = shared.forward;
+        plans->inverse = shared.inverse;
     }
     if (plans->forward == nullptr || plans->inverse == nullptr)
         return false;

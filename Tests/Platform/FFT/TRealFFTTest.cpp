@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <numbers>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace Velmor::Platform::FFT
@@ -108,6 +111,48 @@ TEST(TRealFFT, ResizingKeepsTransformsRight)
         EXPECT_NEAR(impulse[3], std::sin(2.0 * std::numbers::pi / n), 1e-12);
         EXPECT_NEAR(impulse[1], -1.0, 1e-12);
     }
+}
+
+// Objects of one size share their plans: one made while others of its size live, or after they
+// are gone, transforms exactly as one made alone, also while another runs on a second thread.
+TEST(TRealFFT, ObjectsOfOneSizeTransformAlikeTogetherAndAlone)
+{
+    constexpr int n = 512;
+    const std::vector<double> signal = RandomSignal(n, 11);
+    const std::vector<float> x(signal.begin(), signal.end());
+    std::vector<std::complex<float>> alone(n / 2 + 1);
+    {
+        TRealFFT<float> fft;
+        ASSERT_TRUE(fft.Init(n));
+        fft.Forward(x.data(), alone.data());
+    }
+    auto first = std::make_unique<TRealFFT<float>>();
+    ASSERT_TRUE(first->Init(n));
+    TRealFFT<float> second;
+    ASSERT_TRUE(second.Init(n));
+    std::vector<std::complex<float>> together(n / 2 + 1);
+    std::atomic<bool> same{true};
+    std::thread other([&] {
+        std::vector<std::complex<float>> bins(n / 2 + 1);
+        for (int i = 0; i < 200; ++i)
+        {
+            first->Forward(x.data(), bins.data());
+            same = same && bins == alone;
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+    {
+        second.Forward(x.data(), together.data());
+        EXPECT_EQ(together, alone);
+    }
+    other.join();
+    EXPECT_TRUE(same);
+    // One of them gone, the other's plans stay.
+    first.reset();
+    std::vector<float> back(n);
+    second.Inverse(alone.data(), back.data());
+    for (int k = 0; k < n; ++k)
+        ASSERT_NEAR(back[static_cast<size_t>(k)] / n, x[static_cast<size_t>(k)], 1e-5f) << k;
 }
 
 // A module about to be unloaded gives the planners' memory back, only once no plan is alive; the

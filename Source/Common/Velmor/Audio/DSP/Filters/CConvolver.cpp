@@ -334,6 +334,8 @@ void CConvolver::OnInit(const CProcessSetup& setup, double sampleRate)
     mJobSampleRate = sampleRate;
     mJobHeadBlockSize = mHeadBlockSize;
     mJobChannels = channels;
+    mJobPublishedNoResponse = false;
+    mValuesChangeNothing.store(false, std::memory_order_relaxed);
     // No job runs: what was asked of the one released is asked again by the values to come.
     mRequested.store(0);
     mPrepared.store(0);
@@ -438,12 +440,22 @@ void CConvolver::ProcessBlock(const CProcessContext& context) noexcept
 {
     bool changed = false;
     // Values an earlier block left on this side (the job held the input lock) go first.
-    bool moved = mState.FlushStagedValues();
+    const bool flushed = mState.FlushStagedValues();
+    bool moved = flushed;
+    bool valuesOnly = !flushed;
     if (context.variations != nullptr)
     {
+        constexpr int kProperties = static_cast<int>(EFilterPropertyKind::CustomProperties);
+        valuesOnly = valuesOnly && !HasChanges(context.variations->GetCurrent(), kProperties) &&
+                     !HasChanges(context.variations->GetNext(), kProperties);
         moved = mState.UpdateParamsValues(context.variations->GetCurrent(), context.offline) || moved;
         moved = mState.UpdateParamsValues(context.variations->GetNext(), context.offline) || moved;
     }
+    // Values alone with nothing to convolve, no run under way or asked for: they wait in the
+    // pending set for the next run, whatever brings it; an offline block still asks.
+    if (moved && valuesOnly && !context.offline && !IsPreparing() &&
+        mValuesChangeNothing.load(std::memory_order_relaxed))
+        moved = false;
     if (moved)
         mRequested.fetch_add(1, std::memory_order_release);
     // Every wake of the job costs the audio thread a system call: values that move block after

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmor/Audio/DSP/Algorithm/TFFT.h"
 #include "Velmor/Audio/DSP/CBackgroundProcessingState.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/Streams/CDynamicAudioStream.h"
@@ -150,6 +151,9 @@ private:
     // Preparations asked for (new values) and the last the job finished, counted from OnInit.
     std::atomic<unsigned> mRequested{0};
     std::atomic<unsigned> mPrepared{0};
+    /** Set by the job: the property holds no response, and values alone would not change that.
+        Live blocks then leave moving values pending without waking it; the next run takes them. */
+    std::atomic<bool> mValuesChangeNothing{false};
     std::mutex mPreparedMutex;
     std::condition_variable mPreparedCondition;
     // Model side.
@@ -161,6 +165,10 @@ private:
     double mJobSampleRate = 0.0;
     int mJobHeadBlockSize = 0;
     int mJobChannels = 0;
+    // The job's last hand-over held no response (cleared by OnInit, so that the first always hands over).
+    bool mJobPublishedNoResponse = false;
+    // The spectrum curve's transform, kept from run to run: a moving value re-plans nothing.
+    Algorithm::TFFT<float> mJobSpectrumFFT;
 };
 
 } // namespace Velmor::Audio::DSP::Filters

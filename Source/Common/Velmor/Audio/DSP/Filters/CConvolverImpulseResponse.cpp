@@ -115,7 +115,7 @@ void Fade(float* data, int n, double fade, double rate, bool backward) noexcept
     }
 }
 
-Math::IFunction* NewSpectrumCurve(const IAudioData& ir, int length, double sampleRate)
+Math::IFunction* NewSpectrumCurve(const IAudioData& ir, int length, double sampleRate, Algorithm::TFFT<float>& fft)
 {
     int size = 2;
     while (size < length && size < (1 << 30))
@@ -133,8 +133,8 @@ Math::IFunction* NewSpectrumCurve(const IAudioData& ir, int length, double sampl
         for (int k = 0; k < n; ++k)
             buffer[static_cast<std::size_t>(k)] += data[static_cast<std::ptrdiff_t>(k) * stride] / channels;
     }
-    Algorithm::TFFT<float> fft;
-    (void)fft.SetCount(size);
+    if (!fft.SetCount(size))
+        (void)fft.SetCount(0);
     fft.Transform(buffer.data());
 
     const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
@@ -195,6 +195,8 @@ void CConvolver::PrepareWorkingValues()
     IPropertyItem* property = properties.GetCount() > 0 ? properties.GetValue(0) : nullptr;
     if (!HasChanges(working) || property == nullptr)
     {
+        if (property == nullptr)
+            mValuesChangeNothing.store(false, std::memory_order_relaxed);
         mState.ReleaseWorkingValues();
         mState.ClearTasks();
         return;
@@ -214,6 +216,17 @@ void CConvolver::PrepareWorkingValues()
     if (source != nullptr && (!CAudioDataPropertyValue::HasOnlyFiniteSamples(*source) ||
                               !CAudioDataPropertyValue::IsWithinBounds(*original)))
     {
+        mValuesChangeNothing.store(false, std::memory_order_relaxed);
+        mState.ReleaseWorkingValues();
+        mState.ClearTasks();
+        return;
+    }
+    // Values moving without a response, the same property in place: the set, curves and length
+    // would be the ones already handed over, so nothing is (no fade, no curves to pick up).
+    if (source == nullptr && mJobPublishedNoResponse &&
+        !HasChanges(working, static_cast<int>(EFilterPropertyKind::CustomProperties)))
+    {
+        mValuesChangeNothing.store(true, std::memory_order_relaxed);
         mState.ReleaseWorkingValues();
         mState.ClearTasks();
         return;
@@ -376,8 +389,9 @@ void CConvolver::PrepareWorkingValues()
             curve->SetSharedAudioData(property);
         curve->SetMaxSamplesCount(irLength);
         waveform = new Math::CFunctionMTRefCountProxy(curve);
-        spectrum = ir->GetChannels().GetCount() > 0 && longest >= 1 ? NewSpectrumCurve(*ir, longest, mJobSampleRate)
-                                                                    : GetOneCurve().Clone();
+        spectrum = ir->GetChannels().GetCount() > 0 && longest >= 1
+                       ? NewSpectrumCurve(*ir, longest, mJobSampleRate, mJobSpectrumFFT)
+                       : GetOneCurve().Clone();
     }
     else
     {
@@ -395,6 +409,8 @@ void CConvolver::PrepareWorkingValues()
         mPendingWaveform = waveform;
         mIRLength.store(irLength, std::memory_order_relaxed);
     }
+    mJobPublishedNoResponse = ir == nullptr;
+    mValuesChangeNothing.store(source == nullptr, std::memory_order_relaxed);
     delete retired[0];
     delete retired[1];
 

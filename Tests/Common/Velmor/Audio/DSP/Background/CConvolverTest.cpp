@@ -450,6 +450,64 @@ TEST(CConvolver, LiveBlocksOfMovingValuesUpToTheirResponseTakeNoLockAndAllocateN
     EXPECT_EQ(allocations, 0);
 }
 
+// Without a response, values that move make no new set: no fade, no curves to pick up, the audio
+// passing as it is; a response given afterwards is still prepared, with the values then in force.
+TEST(CConvolver, ValuesMovingWithoutAResponseHandNothingOverAndAResponseStillComes)
+{
+    constexpr double fs = 48000.0;
+    constexpr int kBlock = 64;
+    CConvolver convolver(1);
+    ASSERT_TRUE(InitAndSettle(convolver, fs, kBlock));
+    Give(convolver, NewResponse({{}}, fs), Plain());
+    ASSERT_TRUE(TakeNewSet(convolver));
+    std::vector<double> values = Plain();
+    Testing::CRamp ramp(convolver);
+    (void)ramp.To(values, kBlock);
+    ramp.Commit();
+    SBlock block(1, 1, kBlock);
+    std::int64_t allocations = 0;
+    constexpr int kMoving = 60;
+    for (int b = 0; b < kMoving + 8; ++b)
+    {
+        const bool moving = b < kMoving;
+        if (moving)
+        {
+            values[Gain] = -6.0 * (b + 1) / kMoving;
+            values[Mix] = 100.0 - b;
+        }
+        block.context.variations = moving ? &ramp.To(values, kBlock) : nullptr;
+        const auto input = Random(kBlock, 20u + static_cast<unsigned>(b));
+        std::copy(input.begin(), input.end(), block.in[0].begin());
+        const Velmor::Testing::CAllocationCounter counter;
+        convolver.Process(block.context);
+        allocations += counter.GetCount();
+        if (moving)
+            ramp.Commit();
+        ASSERT_EQ(block.out[0], input) << "block " << b;
+        ASSERT_FALSE(convolver.IsCrossFading()) << "block " << b;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(allocations, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(convolver.IsSetPending());
+
+    // The response alone, no value flagged: it takes the values the blocks left.
+    CFilterProperties properties;
+    properties.SetDefaults(convolver);
+    properties.SetCustomProperty(0, new CAudioDataPropertyValue(NewResponse({{1.0f}}, fs), false));
+    for (int i = 0; i < properties.GetDirtyFlags(0).GetCount(); ++i)
+        properties.GetDirtyFlags(0).GetItem(i).ClearDirty();
+    convolver.SetInputParamsValues(properties);
+    properties.ReleaseValues();
+    ASSERT_TRUE(TakeNewSet(convolver));
+    (void)RunBlocks(convolver, {std::vector<float>(4096, 0.0f)}, kBlock); // past the fade
+    std::vector<float> impulse(kBlock, 0.0f);
+    impulse[0] = 1.0f;
+    const double mix = values[Mix] / 100.0;
+    EXPECT_NEAR(RunBlocks(convolver, {impulse}, kBlock)[0][0], std::pow(10.0, values[Gain] / 20.0) * mix + (1.0 - mix),
+                1e-4);
+}
+
 // An export renders a response from the block that brought it, and the same on every run: an
 // offline block waits for the preparation its values asked for.
 TEST(CConvolver, OfflineBlocksWaitForTheResponseTheirValuesBrought)
@@ -622,6 +680,45 @@ TEST(CConvolver, CurvesShowWaveformAndSpectrum)
     for (double f : {0.0, 1000.0, 10000.0, 21000.0})
         EXPECT_NEAR(convolver.GetOutputCurvesValues().GetValue(1).Evaluate(f), 1.0, 1e-6) << f;
     EXPECT_NEAR(convolver.GetOutputCurvesValues().GetValue(0).Evaluate(0.0), 1.0, 1e-6);
+}
+
+// The job keeps its spectrum transform from run to run: a spectrum made after others, shorter or
+// longer, is the one a fresh module makes of the same response.
+TEST(CConvolver, ASpectrumAfterOtherResponsesIsTheOneAFreshModuleMakes)
+{
+    constexpr double fs = 44100.0;
+    const auto spectrum = [&](CConvolver& convolver, const std::vector<float>& response) {
+        Give(convolver, NewResponse({response}, fs), Plain());
+        EXPECT_TRUE(TakeNewSet(convolver));
+        // The curves follow the set: wait for this response's waveform, then read its spectrum.
+        EXPECT_TRUE(Testing::WaitUntil([&] {
+            convolver.UpdateOutputObjects();
+            return convolver.GetOutputCurvesValues().GetValue(0).Evaluate(0.0) == response[0];
+        }));
+        std::vector<double> values;
+        for (double f = 0.0; f <= 22000.0; f += 37.0)
+            values.push_back(convolver.GetOutputCurvesValues().GetValue(1).Evaluate(f));
+        return values;
+    };
+    struct SCase
+    {
+        int before;
+        int length;
+    } cases[] = {{1000, 900}, {3000, 900}, {900, 5000}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.before << " then " << c.length);
+        auto first = Random(static_cast<std::size_t>(c.before), 31u);
+        auto second = Random(static_cast<std::size_t>(c.length), 32u);
+        first[0] = 0.5f;
+        second[0] = 0.25f;
+        CConvolver used(1);
+        ASSERT_TRUE(InitAndSettle(used, fs, 64));
+        (void)spectrum(used, first);
+        CConvolver fresh(1);
+        ASSERT_TRUE(InitAndSettle(fresh, fs, 64));
+        EXPECT_EQ(spectrum(used, second), spectrum(fresh, second));
+    }
 }
 
 TEST(CConvolver, SteadyProcessingAllocatesNothing)
