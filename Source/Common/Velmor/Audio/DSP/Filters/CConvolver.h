@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/Algorithm/TFFT.h"
 #include "Velmor/Audio/DSP/CBackgroundProcessingState.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/Streams/CDynamicAudioStream.h"
@@ -167,8 +166,6 @@ private:
     int mJobChannels = 0;
     // The job's last hand-over held no response (cleared by OnInit, so that the first always hands over).
     bool mJobPublishedNoResponse = false;
-    // The spectrum curve's transform, kept from run to run: a moving value re-plans nothing.
-    Algorithm::TFFT<float> mJobSpectrumFFT;
 };
 
 } // namespace Velmor::Audio::DSP::Filters

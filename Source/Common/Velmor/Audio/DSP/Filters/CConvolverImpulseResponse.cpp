@@ -115,7 +115,7 @@ void Fade(float* data, int n, double fade, double rate, bool backward) noexcept
     }
 }
 
-Math::IFunction* NewSpectrumCurve(const IAudioData& ir, int length, double sampleRate, Algorithm::TFFT<float>& fft)
+Math::IFunction* NewSpectrumCurve(const IAudioData& ir, int length, double sampleRate)
 {
     int size = 2;
     while (size < length && size < (1 << 30))
@@ -133,8 +133,10 @@ Math::IFunction* NewSpectrumCurve(const IAudioData& ir, int length, double sampl
         for (int k = 0; k < n; ++k)
             buffer[static_cast<std::size_t>(k)] += data[static_cast<std::ptrdiff_t>(k) * stride] / channels;
     }
-    if (!fft.SetCount(size))
-        (void)fft.SetCount(0);
+    // Made for each response: plans are shared by size, and the buffers would otherwise stay for
+    // the instance's life.
+    Algorithm::TFFT<float> fft;
+    (void)fft.SetCount(size);
     fft.Transform(buffer.data());
 
     const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
@@ -390,7 +392,7 @@ void CConvolver::PrepareWorkingValues()
         curve->SetMaxSamplesCount(irLength);
         waveform = new Math::CFunctionMTRefCountProxy(curve);
         spectrum = ir->GetChannels().GetCount() > 0 && longest >= 1
-                       ? NewSpectrumCurve(*ir, longest, mJobSampleRate, mJobSpectrumFFT)
+                       ? NewSpectrumCurve(*ir, longest, mJobSampleRate)
                        : GetOneCurve().Clone();
     }
     else
