@@ -803,15 +803,28 @@ void CAggregateFilter::BuildRefreshPlan()
 
     mObjects.ForEach([&]<class TKind>(TObjectLists<TKind>& lists, DataModel::TKindTag<TKind>) {
         using CObjects = TFilterObjects<TKind>;
+        using CStoredValues = typename TObjectLists<TKind>::StoredValues;
         lists.sources.clear();
+        lists.storedSources.clear();
         const std::vector<MappedFilterItem>& map = lists.outputs.map;
         const int count = std::min(static_cast<int>(map.size()), lists.values.GetCount());
         for (int i = 0; i < count; ++i)
         {
             const MappedFilterItem& source = map[static_cast<std::size_t>(i)];
-            if (IFilter* filter = sourceFilter(source))
-                lists.sources.push_back({&CObjects::OutputValues(*filter), &CObjects::OutputDirtyFlags(*filter),
-                                         source.index, i});
+            IFilter* filter = sourceFilter(source);
+            if (filter == nullptr)
+                continue;
+            const auto& values = CObjects::OutputValues(*filter);
+            IDirtyFlags& flags = CObjects::OutputDirtyFlags(*filter);
+            // Only the exact types: a derived vector or collection could answer otherwise.
+            if constexpr (!std::is_void_v<CStoredValues>)
+                if (typeid(values) == typeid(CStoredValues) && typeid(flags) == typeid(CDirtyFlags))
+                {
+                    lists.storedSources.push_back({&dynamic_cast<const CStoredValues&>(values),
+                                                   &dynamic_cast<CDirtyFlags&>(flags), source.index, i});
+                    continue;
+                }
+            lists.sources.push_back({&values, &flags, source.index, i});
         }
     });
     mRefreshPlanReady = true;
@@ -864,6 +877,9 @@ void CAggregateFilter::UpdateOutputObjects()
         for (IFilter* filter : mObjectsRefreshed)
             filter->UpdateOutputObjects();
         mObjects.ForEach([&]<class TKind>(TObjectLists<TKind>& lists, DataModel::TKindTag<TKind>) {
+            if constexpr (!std::is_void_v<typename TObjectLists<TKind>::StoredValues>)
+                for (const auto& source : lists.storedSources)
+                    RefreshStoredSource(lists, source);
             for (const auto& source : lists.sources)
             {
                 if (source.index < 0 || source.index >= source.from->GetCount())

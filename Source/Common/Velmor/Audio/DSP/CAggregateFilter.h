@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -354,6 +355,16 @@ private:
         int target = 0;
     };
     using CParamSource = TRefreshSource<const Containers::IConstValueVector<double>>;
+    /** A source whose vector and flags are exactly the usual pointer vector and flag collection:
+        a refresh reads them in place, without a call through the interfaces per read. */
+    template <class TStoredValues>
+    struct TStoredRefreshSource
+    {
+        const TStoredValues* from = nullptr;
+        CDirtyFlags* flags = nullptr;
+        int index = 0;
+        int target = 0;
+    };
 
     template <class TKind>
     struct TObjectLists
@@ -361,6 +372,8 @@ private:
         using Values = std::conditional_t<std::is_same_v<typename TKind::ValueType, const char*>,
                                           Containers::ValueVector<const char*, Core::CCharString>,
                                           Containers::TPointersValueVector<typename TKind::Stored>>;
+        /** The sub-filters' vectors a refresh may read in place: pointer vectors like Values. */
+        using StoredValues = std::conditional_t<std::is_same_v<typename TKind::ValueType, const char*>, void, Values>;
 
         TObjectLists() = default;
         TObjectLists(const TObjectLists& other) : own(other.own), outputs(other.outputs), flags(other.flags)
@@ -375,6 +388,9 @@ private:
         CDirtyFlags flags;
         /** The exports a refresh reads (BuildRefreshPlan); a copy builds its own. */
         std::vector<TRefreshSource<const Containers::IConstValueVector<typename TKind::ValueType>>> sources;
+        /** The exports read in place, walked before sources. A flag collection is in one list
+            only, so every export of one flag keeps its order. */
+        std::vector<TStoredRefreshSource<StoredValues>> storedSources;
     };
 
     template <class TKind>
@@ -404,6 +420,24 @@ private:
     /** Output strings, curves, surfaces and properties from the sub-filters; moveFlags moves set
         sub-filter flags to the aggregate. Walks the items (the full walk). */
     void UpdateOutputObjectsValues(bool moveFlags);
+    /** The plan walk's step for a source read in place: the value copy and the flag move the
+        interfaces would make, in the same order, with plain reads of the same storage. */
+    template <class TLists, class TSource>
+    static void RefreshStoredSource(TLists& lists, const TSource& source) noexcept
+    {
+        using CStoredValues = typename TLists::StoredValues;
+        const CStoredValues& from = *source.from;
+        const int index = source.index;
+        if (index < 0 || index >= from.CStoredValues::GetCount())
+            return;
+        lists.values.SetPointer(source.target, from.GetPointer(index));
+        CDirtyFlags& flags = *source.flags;
+        if (index >= flags.CDirtyFlags::GetCount() || !flags[index].Core::CDirty::IsDirty())
+            return;
+        if (source.target >= 0 && source.target < lists.flags.CDirtyFlags::GetCount())
+            lists.flags[source.target].Core::CDirty::SetDirty();
+        flags[index].Core::CDirty::ClearDirty();
+    }
     /** Lists what a refresh reads, contiguous: the sub-filters with output parameters at all,
         those with output objects at all, and every export's source. A refresh then walks these,
         not the items: a sub-filter with nothing of a kind is not asked to refresh it. Init,

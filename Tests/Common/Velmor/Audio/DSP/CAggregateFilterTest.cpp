@@ -391,6 +391,56 @@ TEST(CAggregateFilter, OutputGatheringMovesChangeFlagsAndLeavesOwnCurvesAlone)
     EXPECT_FALSE(chain.GetOutputCurvesDirtyFlags().GetItem(0).IsDirty());
 }
 
+/** A sub-filter whose curve vector answers a function of its own whatever it holds. */
+class CAnsweringOutputsFilter final : public COutputsFilter
+{
+public:
+    const Velmor::Containers::IConstValueVector<const Velmor::Math::IFunction&>& GetOutputCurvesValues() const override
+    {
+        return mAnswering;
+    }
+    const Velmor::Math::IFunction& Answer() const { return mAnswer; }
+
+private:
+    class CAnsweringCurves final : public Velmor::Containers::TPointersValueVector<Velmor::Math::IFunction>
+    {
+    public:
+        explicit CAnsweringCurves(const Velmor::Math::IFunction& answer) : mAnswer(answer) { SetCount(1); }
+        const Velmor::Math::IFunction& GetValue(int) const override { return mAnswer; }
+
+    private:
+        const Velmor::Math::IFunction& mAnswer;
+    };
+    Velmor::Math::CConstantFunction mAnswer{5.0};
+    CAnsweringCurves mAnswering{mAnswer};
+};
+
+// A refresh reads a plain pointer vector and flag collection in place; any other vector, even one
+// derived from the plain one, must still be asked through its interface.
+TEST(CAggregateFilter, ARefreshAsksAnExportedVectorThatIsNotAPlainOne)
+{
+    for (const bool answering : {false, true})
+    {
+        SCOPED_TRACE(answering);
+        COutputsFilter* filter = answering ? new CAnsweringOutputsFilter() : new COutputsFilter();
+        const Velmor::Math::IFunction& expected =
+            answering ? static_cast<CAnsweringOutputsFilter*>(filter)->Answer() : filter->Curve();
+        CFilterChain chain(1);
+        chain.AddFilter(filter, true);
+        ASSERT_EQ(chain.ExportLastFilterOutputCurves(), 0);
+        chain.Init(CProcessSetup{}, 48000.0);
+        chain.GetOutputCurvesDirtyFlags().GetItem(0).ClearDirty();
+        chain.UpdateOutputObjects();
+        EXPECT_EQ(&chain.GetOutputCurvesValues().GetValue(0), &expected);
+        EXPECT_FALSE(chain.GetOutputCurvesDirtyFlags().GetItem(0).IsDirty());
+
+        filter->CurveFlags()[0].SetDirty();
+        chain.UpdateOutputObjects();
+        EXPECT_TRUE(chain.GetOutputCurvesDirtyFlags().GetItem(0).IsDirty());
+        EXPECT_FALSE(filter->CurveFlags()[0].IsDirty());
+    }
+}
+
 TEST(CAggregateFilter, ACopyRefersOnlyToItsOwnDescriptionsAndClones)
 {
     auto original = std::make_unique<CFilterChain>(1); // fewer than added: growing must not clone
