@@ -411,22 +411,38 @@ void BM_Kordrax_AutomationAgainstStatic(benchmark::State& state)
 /** Each continuous parameter alone moving every block, against the product left alone, block 256:
     the largest and the median extra cost per block over all of them. The process's CPU time holds
     the work a moving value hands to other threads (a convolver preparing its response); the audio
-    thread's own extra is beside it, and the label names every parameter over 3 us on either. */
+    thread's own extra is beside it, and the label names every parameter over 3 us on either.
+    A value moved off its default can switch a module on (a band's gain off 0 dB, a comb's mix off
+    0 %): the extra over the same parameter held still at a moved value, beside them, is what the
+    moving itself costs. */
 void BM_Kordrax_OneParameterMoving(benchmark::State& state)
 {
-    CBundleInstance moving(kBlock), still(kBlock);
-    if (!BothReady(state, moving, still))
+    CBundleInstance moving(kBlock), still(kBlock), held(kBlock);
+    if (!BothReady(state, moving, still) || !BothReady(state, held, still))
         return;
     const auto params = ContinuousParams(moving);
     constexpr int kCalls = 32;
     std::vector<double> extra(params.size(), 0.0);
     std::vector<double> extraThread(params.size(), 0.0);
+    std::vector<double> extraOverHeld(params.size(), 0.0);
+    // Half the moving range off the default, on the side the range allows.
+    const auto heldValue = [](double defaultValue) {
+        return defaultValue + 0.025 <= 1.0 ? defaultValue + 0.025 : defaultValue - 0.025;
+    };
     long position = 0;
     CPoints points(1);
     const auto thread = [] { return VelmorBench::CPUSeconds(CLOCK_THREAD_CPUTIME_ID); };
     for (auto _ : state)
         for (std::size_t p = 0; p < params.size(); ++p)
         {
+            // Held still off its default, untimed until it has settled.
+            points[0] = {params[p].id, heldValue(params[p].defaultValue)};
+            held.Change(points);
+            held.Process();
+            held.Change({});
+            for (int i = 0; i < kCalls; ++i)
+                held.Process();
+
             const double start = VelmorBench::CPUSeconds();
             const double startThread = thread();
             for (int i = 0; i < kCalls; ++i, ++position)
@@ -440,8 +456,12 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
             for (int i = 0; i < kCalls; ++i)
                 still.Process();
             const double endThread = thread();
-            extra[p] += (middle - start) - (VelmorBench::CPUSeconds() - middle);
+            const double end = VelmorBench::CPUSeconds();
+            for (int i = 0; i < kCalls; ++i)
+                held.Process();
+            extra[p] += (middle - start) - (end - middle);
             extraThread[p] += (middleThread - startThread) - (endThread - middleThread);
+            extraOverHeld[p] += (middle - start) - (VelmorBench::CPUSeconds() - end);
             // Back to its default, untimed: the next parameter's figure must not carry this one's
             // setting (a comb or a convolver left on).
             points[0] = {params[p].id, params[p].defaultValue};
@@ -450,6 +470,9 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
             moving.Change({});
             for (int i = 0; i < kCalls; ++i)
                 moving.Process();
+            held.Change(points);
+            held.Process();
+            held.Change({});
         }
     const double blocks = static_cast<double>(state.iterations()) * kCalls;
     // Microseconds per block: the largest, the median and the id of the largest.
@@ -468,6 +491,7 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
     state.counters["params"] = static_cast<double>(params.size());
     figures(extra, "usExtraMax", "usExtraMedian", "worstId");
     figures(extraThread, "usExtraAudioThreadMax", "usExtraAudioThreadMedian", "worstIdAudioThread");
+    figures(extraOverHeld, "usExtraOverHeldMax", "usExtraOverHeldMedian", "worstIdOverHeld");
     std::string label;
     for (std::size_t p = 0; p < params.size(); ++p)
     {
@@ -475,9 +499,10 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
         const double usThread = 1e6 * extraThread[p] / blocks;
         if (us <= 3.0 && usThread <= 3.0)
             continue;
-        char text[64];
-        std::snprintf(text, sizeof(text), "%sid %u %.1f/%.1f us", label.empty() ? "over 3 us (all/audio): " : ", ",
-                      static_cast<unsigned>(params[p].id), us, usThread);
+        char text[80];
+        std::snprintf(text, sizeof(text), "%sid %u %.1f/%.1f/%.1f us",
+                      label.empty() ? "over 3 us (all/audio/over held): " : ", ", static_cast<unsigned>(params[p].id),
+                      us, usThread, 1e6 * extraOverHeld[p] / blocks);
         label += text;
     }
     state.SetLabel(label);
@@ -723,6 +748,10 @@ private:
             Row(out, "  the audio thread's own part of it, median / largest",
                 Text("%.1f / %.1f us", one["usExtraAudioThreadMedian"], one["usExtraAudioThreadMax"]),
                 Text("largest: id %.0f", one["worstIdAudioThread"]), "");
+        if (one["params"] > 0.0)
+            Row(out, "  over the same parameter held still off its default",
+                Text("%.1f / %.1f us", one["usExtraOverHeldMedian"], one["usExtraOverHeldMax"]),
+                Text("largest: id %.0f", one["worstIdOverHeld"]), "");
         auto& single = mAutomation["BM_Kordrax_SingleChange"];
         if (single["ratio"] > 0.0)
             Row(out, "the block a single change lands in / a quiet block", Format(single["ratio"], " x"),
