@@ -513,7 +513,7 @@ void CVST3Plug::ProcessOutputs(IParameterChanges* outputChanges, bool forceRefre
     CAudioPluginInternalsBase& internals = *mInternals;
     DSP::IFilter& dsp = *internals.GetDSP();
     DSP::IOutputDataSync& sync = internals.GetOutputDataSync();
-    if (sync.IsDue() || forceRefresh) [[unlikely]] // once per refresh period, many blocks apart
+    if (sync.IsDue() || forceRefresh || internals.TakeOutputReaderAdded()) [[unlikely]] // once per refresh period
     {
         sync.Reset();
         internals.LockProcessing();

@@ -1,5 +1,6 @@
 #include "Ext/VST3Plugin/CVST3Plug.h"
 #include "Common/Velmor/Audio/Plugin/PluginTestSupport.h"
+#include "Common/Velmor/Audio/DSP/ChainTestSupport.h"
 #include "Ext/VST3Plugin/CVST3Controller.h"
 #include "Ext/VST3Plugin/VST3TestObjects.h"
 #include "Platform/VST3/IComponentHandler.h"
@@ -1421,6 +1422,7 @@ TEST(VST3PlugListenedTest, BlocksWithListenersLearnedControllersAndANewResponseT
     ASSERT_EQ(plug->queryInterface(IEditController::iid.data(), &obj), kResultOk);
     auto* controller = static_cast<CVST3Controller*>(static_cast<IEditController*>(obj));
     Plugin::CAudioPluginInternalsBase& internals = plug->GetInternals();
+    internals.AddOutputReader(); // as the open editor whose listeners these are
     auto& convolver = dynamic_cast<CGainConvolverProcessor&>(*internals.GetDSP()).convolver;
     ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
     ASSERT_EQ(plug->setupProcessing(setup), kResultOk);
@@ -1577,6 +1579,99 @@ TEST(VST3PlugListenedTest, BlocksWithListenersLearnedControllersAndANewResponseT
     EXPECT_EQ(gesture.back(), "tone end");
     EXPECT_EQ(std::count(gesture.begin(), gesture.end(), "tone begin"), 1);
     EXPECT_EQ(std::count(gesture.begin(), gesture.end(), "tone end"), 1);
+    plug->terminate();
+    controller->release();
+    plug->release();
+}
+
+// Output objects (curves, strings, properties) are for an editor to draw: while none is shown,
+// blocks share none of them and leave the module's flags for later; the first block after an
+// editor opens shares what changed meanwhile, without waiting for the refresh period.
+TEST(VST3PlugOutputsTest, BlocksShareOutputObjectsOnlyWhileAnEditorShowsThem)
+{
+    using Velmor::Audio::DSP::Testing::COutputsFilter;
+    Velmor::Testing::CTemporaryFolder folder;
+    CStaticSettings config{folder.Path()};
+    Plugin::CAudioPluginCreationInfo info;
+    info.filter = new COutputsFilter;
+    CVST3Plug* plug = new CVST3Plug(info, config);
+    void* obj = nullptr;
+    ASSERT_EQ(plug->queryInterface(IEditController::iid.data(), &obj), kResultOk);
+    auto* controller = static_cast<CVST3Controller*>(static_cast<IEditController*>(obj));
+    Plugin::CAudioPluginInternalsBase& internals = plug->GetInternals();
+    auto& filter = dynamic_cast<COutputsFilter&>(*internals.GetDSP());
+    ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
+    ASSERT_EQ(plug->setupProcessing(setup), kResultOk);
+    plug->setActive(true);
+    plug->setProcessing(true);
+    auto& curves = internals.GetOutputCurves();
+    ASSERT_EQ(curves.GetCount(), 1);
+    auto shared = std::make_unique<Plugin::Testing::CEventCounter>(curves.GetItem(0).GetValueChangedEventProvider());
+    auto* privateOutputs = internals.GetConnections().GetPrivateOutputParams();
+    ASSERT_NE(privateOutputs, nullptr);
+    ASSERT_EQ(privateOutputs->GetCount(), 1);
+
+    std::vector<float> in(64, 0.5f), out(64, 0.0f);
+    CChanges outputChanges;
+    // A second of blocks (many refresh periods), faster than real time: the loop's idle refresh,
+    // which shares everything, waits for 1.5 s without blocks.
+    const auto blocks = [&](int count) {
+        for (int b = 0; b < count; ++b)
+        {
+            float* inPointers[] = {in.data()};
+            float* outPointers[] = {out.data()};
+            AudioBusBuffers inBus;
+            inBus.numChannels = 1;
+            inBus.channelBuffers32 = inPointers;
+            AudioBusBuffers outBus;
+            outBus.numChannels = 1;
+            outBus.channelBuffers32 = outPointers;
+            ProcessData data;
+            data.processMode = kRealtime;
+            data.numSamples = 64;
+            data.numInputs = 1;
+            data.numOutputs = 1;
+            data.inputs = &inBus;
+            data.outputs = &outBus;
+            outputChanges.Clear();
+            data.outputParameterChanges = &outputChanges;
+            (void)plug->process(data);
+        }
+    };
+    // The loop delivers what blocks held every 50 ms.
+    const auto heard = [&](int count) {
+        for (int i = 0; i < 100 && shared->Get() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        return shared->Get();
+    };
+
+    filter.CurveFlags().GetItem(0).SetDirty();
+    filter.PrivateOutputs().SetValue(0, 0.75);
+    blocks(750);
+    EXPECT_EQ(heard(1), 0);
+    EXPECT_TRUE(filter.CurveFlags().GetItem(0).IsDirty()) << "kept for the first reader";
+    // The private outputs (meters) still go, for the host's and the model's listeners.
+    for (int i = 0; i < 100 && privateOutputs->GetItem(0).GetValue() != 0.75; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(privateOutputs->GetItem(0).GetValue(), 0.75);
+
+    internals.AddOutputReader(); // as an editor opening
+    blocks(1);
+    EXPECT_FALSE(filter.CurveFlags().GetItem(0).IsDirty()) << "shared by the first block";
+    EXPECT_EQ(heard(1), 1);
+
+    filter.CurveFlags().GetItem(0).SetDirty();
+    blocks(750);
+    EXPECT_EQ(heard(2), 2);
+
+    internals.RemoveOutputReader(); // the editor closed
+    filter.CurveFlags().GetItem(0).SetDirty();
+    blocks(750);
+    EXPECT_EQ(heard(3), 2);
+    EXPECT_TRUE(filter.CurveFlags().GetItem(0).IsDirty());
+
+    shared.reset();
     plug->terminate();
     controller->release();
     plug->release();

@@ -417,7 +417,8 @@ bool CAudioPluginInternalsBase::PublishOutputObjects(bool wait) noexcept
 
 bool CAudioPluginInternalsBase::PublishOutputObjectsHeld() noexcept
 {
-    return mOutputs.PublishHeld(*mDSP, ProcessingLock());
+    // Copying curves and waveforms nobody draws costs every instance's blocks cache lines.
+    return mOutputs.PublishHeld(*mDSP, ProcessingLock(), mTasks.GetReaderCount() > 0);
 }
 
 void CAudioPluginInternalsBase::DeliverHeldNotices()

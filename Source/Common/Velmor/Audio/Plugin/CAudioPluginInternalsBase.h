@@ -161,8 +161,17 @@ public:
     void AdvanceOutputSync(int samplesCount) noexcept;
     /** [not audio] False when the output-objects lock was busy and wait was false. */
     bool PublishOutputObjects(bool wait) noexcept;
-    /** [audio thread] The same, only trying the lock; what changed is told by DeliverHeldNotices. */
+    /** [audio thread] The same, only trying the lock; what changed is told by DeliverHeldNotices.
+        While no editor reads the outputs, only the private outputs go: the objects wait, flagged,
+        for the first refresh with a reader (the loop's idle refresh still shares them all). */
     bool PublishOutputObjectsHeld() noexcept;
+    /** [audio thread] A reader came since the last call: the block refreshes the outputs at once,
+        so that an opening editor does not show objects as old as the last one. */
+    bool TakeOutputReaderAdded() noexcept
+    {
+        return mOutputReaderAdded.load(std::memory_order_relaxed) &&
+               mOutputReaderAdded.exchange(false, std::memory_order_acquire);
+    }
     /** [not audio] Tells the listeners what the blocks held back: the published outputs and the
         last control change. A format calls it from the loop, and before a state is saved or
         restored and when processing stops. */
@@ -242,7 +251,11 @@ public:
 
     /** [main thread] An editor that shows the outputs opened or closed: while one is open, the
         loop refreshes them every idle period; with none and no blocks, the loop sleeps. */
-    void AddOutputReader() { mTasks.AddReader(); }
+    void AddOutputReader()
+    {
+        mTasks.AddReader();
+        mOutputReaderAdded.store(true, std::memory_order_release);
+    }
     void RemoveOutputReader() noexcept { mTasks.RemoveReader(); }
     /** [main thread] A host's change while no block comes: the idle refresh takes it. */
     void WakeTasks() { mTasks.Wake(); }
@@ -349,6 +362,7 @@ private:
     std::atomic<Core::ICommand*> mOutputsRefreshed{nullptr};
     bool mShutDown = false;
     std::atomic<bool> mRestoring{false};
+    std::atomic<bool> mOutputReaderAdded{false};
     std::atomic<bool> mSetupDone{false};
     CAudioCustomPropInitFactory mInitFactory;
     Core::CCharString mFormatName;

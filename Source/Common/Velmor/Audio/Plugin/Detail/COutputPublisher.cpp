@@ -122,14 +122,15 @@ bool COutputPublisher::Publish(DSP::IFilter& filter, System::CCriticalSection* p
     return true;
 }
 
-bool COutputPublisher::PublishHeld(DSP::IFilter& filter, System::CCriticalSection* processingLock) noexcept
+bool COutputPublisher::PublishHeld(DSP::IFilter& filter, System::CCriticalSection* processingLock,
+                                   bool objects) noexcept
 {
     const Containers::IConstValueVector<double>& privateValues = filter.GetPrivateOutputParamsValues();
     for (size_t i = 0; i < mPrivateOutputs.size(); ++i)
         mHeldPrivate[i].store(privateValues.GetValue(static_cast<int>(i)), std::memory_order_relaxed);
     if (!mPrivateOutputs.empty())
         mHeld.Set(kHeldPrivate); // releases the stores
-    if (!HasObjects())
+    if (!objects || !HasObjects())
         return true;
     // Readers copy the shared objects under this lock: never waited for here, the block retries
     // with the next one.

@@ -59,8 +59,10 @@ public:
     bool Publish(DSP::IFilter& filter, System::CCriticalSection* processingLock, bool wait) noexcept;
     /** [audio thread] The same without telling anyone: the private values and the objects'
         changes wait for DeliverHeldNotices, so no listener runs here and no provider's lock is
-        taken; the output-objects lock is only tried (false when it was busy). */
-    bool PublishHeld(DSP::IFilter& filter, System::CCriticalSection* processingLock) noexcept;
+        taken; the output-objects lock is only tried (false when it was busy). Without objects
+        (nobody reads them) only the private values go: the filter's objects and their flags
+        are left as they are, for the first publication with them. */
+    bool PublishHeld(DSP::IFilter& filter, System::CCriticalSection* processingLock, bool objects = true) noexcept;
     /** [not audio] Tells the listeners what PublishHeld held back: the private outputs' values,
         then the objects' changes. */
     void DeliverHeldNotices();
