@@ -1358,6 +1358,33 @@ private:
     DSP::CAudioStream mView;
 };
 
+/** One live block of a mono input into a mono output bus, as a host calls it; the output changes
+    are cleared first. */
+void ProcessMonoBlock(CVST3Plug& plug, std::vector<float>& in, std::vector<float>& out, CChanges& outputChanges,
+                      CChanges* changes = nullptr, Testing::CEventList* events = nullptr)
+{
+    float* inPointers[] = {in.data()};
+    float* outPointers[] = {out.data()};
+    AudioBusBuffers inBus;
+    inBus.numChannels = 1;
+    inBus.channelBuffers32 = inPointers;
+    AudioBusBuffers outBus;
+    outBus.numChannels = 1;
+    outBus.channelBuffers32 = outPointers;
+    ProcessData data;
+    data.processMode = kRealtime;
+    data.numSamples = static_cast<int32>(std::min(in.size(), out.size()));
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    data.inputParameterChanges = changes;
+    outputChanges.Clear();
+    data.outputParameterChanges = &outputChanges;
+    data.inputEvents = events;
+    (void)plug.process(data);
+}
+
 /** Records the notices of several sources in the order heard, and counts those heard on the
     audio thread. */
 class CNoticeLog
@@ -1469,26 +1496,7 @@ TEST(VST3PlugListenedTest, BlocksWithListenersLearnedControllersAndANewResponseT
     std::vector<float> in(64, 0.5f), out(64, 0.0f);
     CChanges outputChanges;
     const auto block = [&](CChanges* changes, Testing::CEventList* events) {
-        float* inPointers[] = {in.data()};
-        float* outPointers[] = {out.data()};
-        AudioBusBuffers inBus;
-        inBus.numChannels = 1;
-        inBus.channelBuffers32 = inPointers;
-        AudioBusBuffers outBus;
-        outBus.numChannels = 1;
-        outBus.channelBuffers32 = outPointers;
-        ProcessData data;
-        data.processMode = kRealtime;
-        data.numSamples = 64;
-        data.numInputs = 1;
-        data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
-        data.inputParameterChanges = changes;
-        outputChanges.Clear();
-        data.outputParameterChanges = &outputChanges;
-        data.inputEvents = events;
-        (void)plug->process(data);
+        ProcessMonoBlock(*plug, in, out, outputChanges, changes, events);
     };
     // Blocks (about 1.5 times real time) until the response given is in use and faded in.
     const auto blocksUntilTakenOver = [&](const std::vector<Velmor::Audio::DSP::Filters::CConvolver::CConvolverPtr>&
@@ -1617,26 +1625,7 @@ TEST(VST3PlugOutputsTest, BlocksShareOutputObjectsOnlyWhileAnEditorShowsThem)
     // which shares everything, waits for 1.5 s without blocks.
     const auto blocks = [&](int count) {
         for (int b = 0; b < count; ++b)
-        {
-            float* inPointers[] = {in.data()};
-            float* outPointers[] = {out.data()};
-            AudioBusBuffers inBus;
-            inBus.numChannels = 1;
-            inBus.channelBuffers32 = inPointers;
-            AudioBusBuffers outBus;
-            outBus.numChannels = 1;
-            outBus.channelBuffers32 = outPointers;
-            ProcessData data;
-            data.processMode = kRealtime;
-            data.numSamples = 64;
-            data.numInputs = 1;
-            data.numOutputs = 1;
-            data.inputs = &inBus;
-            data.outputs = &outBus;
-            outputChanges.Clear();
-            data.outputParameterChanges = &outputChanges;
-            (void)plug->process(data);
-        }
+            ProcessMonoBlock(*plug, in, out, outputChanges);
     };
     // The loop delivers what blocks held every 50 ms.
     const auto heard = [&](int count) {
