@@ -372,40 +372,68 @@ double Moved(double defaultValue, long block) noexcept
 
 using CPoints = std::vector<std::pair<Velmor::Platform::VST3::ParamID, double>>;
 
+/** A value held still off its default, for a moving value's reference: half the moving range off
+    the default, on the side the range allows. A module a moved value switches on (a band's gain off
+    0 dB, a comb's mix off 0 %) is then on in the reference too. */
+double HeldOffDefault(double defaultValue) noexcept
+{
+    return defaultValue + 0.025 <= 1.0 ? defaultValue + 0.025 : defaultValue - 0.025;
+}
+
 /** Every automatable parameter moving every block against the same product left alone, through
-    the bundle, at the block length given, in the same time windows. */
+    the bundle, at the block length given, in the same time windows. Beside them a third instance
+    with every parameter held still off its default: moving values switch modules on that the
+    defaults leave off, and the moving instance's cost over the held one is what the moving itself
+    costs. */
 void BM_Kordrax_AutomationAgainstStatic(benchmark::State& state)
 {
     const int block = static_cast<int>(state.range(0));
-    CBundleInstance moving(block), still(block);
-    if (!BothReady(state, moving, still))
+    CBundleInstance moving(block), still(block), held(block);
+    if (!BothReady(state, moving, still) || !BothReady(state, held, still))
         return;
     const auto params = moving.AutomatableParams();
     const int calls = std::max(4096 / block, 8);
-    long position = 0;
     CPoints points;
     points.reserve(params.size());
-    const auto [movingSeconds, stillSeconds] = VelmorBench::TimeInTurns(
-        state, [] { return VelmorBench::CPUSeconds(); },
-        [&] {
-            for (int i = 0; i < calls; ++i, ++position)
-            {
-                points.clear();
-                for (const auto& param : params)
-                    points.emplace_back(param.id, Moved(param.defaultValue, position));
-                moving.Change(points);
-                moving.Process();
-            }
-        },
-        [&] {
-            for (int i = 0; i < calls; ++i)
-                still.Process();
-        });
+    for (const auto& param : params)
+        points.emplace_back(param.id, HeldOffDefault(param.defaultValue));
+    (void)held.AutomatableParams();
+    held.Change(points);
+    held.Process();
+    held.Change({});
+    // Past the smoothing of the step, untimed.
+    for (int i = 0; i < 400; ++i)
+        held.Process();
+    long position = 0;
+    double movingSeconds = 0.0, stillSeconds = 0.0, heldSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const double start = VelmorBench::CPUSeconds();
+        for (int i = 0; i < calls; ++i, ++position)
+        {
+            points.clear();
+            for (const auto& param : params)
+                points.emplace_back(param.id, Moved(param.defaultValue, position));
+            moving.Change(points);
+            moving.Process();
+        }
+        const double afterMoving = VelmorBench::CPUSeconds();
+        for (int i = 0; i < calls; ++i)
+            still.Process();
+        const double afterStill = VelmorBench::CPUSeconds();
+        for (int i = 0; i < calls; ++i)
+            held.Process();
+        heldSeconds += VelmorBench::CPUSeconds() - afterStill;
+        stillSeconds += afterStill - afterMoving;
+        movingSeconds += afterMoving - start;
+    }
     const double blocks = static_cast<double>(state.iterations()) * calls;
     state.counters["params"] = static_cast<double>(params.size());
     state.counters["ratio"] = stillSeconds > 0.0 ? movingSeconds / stillSeconds : 0.0;
+    state.counters["ratioOverHeld"] = heldSeconds > 0.0 ? movingSeconds / heldSeconds : 0.0;
     state.counters["usMoving"] = 1e6 * movingSeconds / blocks;
     state.counters["usStatic"] = 1e6 * stillSeconds / blocks;
+    state.counters["usHeld"] = 1e6 * heldSeconds / blocks;
 }
 
 /** Each continuous parameter alone moving every block, against the product left alone, block 256:
@@ -425,10 +453,6 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
     std::vector<double> extra(params.size(), 0.0);
     std::vector<double> extraThread(params.size(), 0.0);
     std::vector<double> extraOverHeld(params.size(), 0.0);
-    // Half the moving range off the default, on the side the range allows.
-    const auto heldValue = [](double defaultValue) {
-        return defaultValue + 0.025 <= 1.0 ? defaultValue + 0.025 : defaultValue - 0.025;
-    };
     long position = 0;
     CPoints points(1);
     const auto thread = [] { return VelmorBench::CPUSeconds(CLOCK_THREAD_CPUTIME_ID); };
@@ -436,7 +460,7 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
         for (std::size_t p = 0; p < params.size(); ++p)
         {
             // Held still off its default, untimed until it has settled.
-            points[0] = {params[p].id, heldValue(params[p].defaultValue)};
+            points[0] = {params[p].id, HeldOffDefault(params[p].defaultValue)};
             held.Change(points);
             held.Process();
             held.Change({});
@@ -738,6 +762,10 @@ private:
                 Row(out, Text("every parameter moving / static, block %.0f", block), Format(c["ratio"], " x"),
                     Text("%.1f us / %.2f us per block", c["usMoving"], c["usStatic"]),
                     Verdict(c["ratio"] <= goal, Text("<= %.0f x", goal)));
+            if (c["ratioOverHeld"] > 0.0)
+                Row(out, Text("  over every parameter held still off its default, block %.0f", block),
+                    Format(c["ratioOverHeld"], " x"), Text("%.1f us / %.2f us per block", c["usMoving"], c["usHeld"]),
+                    Verdict(c["ratioOverHeld"] <= goal, Text("<= %.0f x", goal)));
         }
         auto& one = mAutomation["BM_Kordrax_OneParameterMoving"];
         if (one["params"] > 0.0)
