@@ -207,22 +207,27 @@ void CVST3ParamAdapter::SetNormalizedValue(double normalized)
 
 double CVST3ParamAdapter::TakeNormalized(double normalized)
 {
-    DropPendingOutput();
-    normalized = LimitNormalized(normalized, 0.0);
-    const double current = GetValue();
     // Both ways through one reading of the MIDI setting, as the point is checked and then taken.
     std::optional<Objects::CSettingConversions> conversions;
     if (const auto* setting = mSetting.load(std::memory_order_acquire))
         conversions.emplace(mInfo, *setting);
+    return TakeNormalizedWith(normalized, conversions ? &*conversions : nullptr);
+}
+
+double CVST3ParamAdapter::TakeNormalizedWith(double normalized, const Objects::CSettingConversions* conversions)
+{
+    DropPendingOutput();
+    normalized = LimitNormalized(normalized, 0.0);
+    const double current = GetValue();
     const double known =
-        conversions ? conversions->ToNormalized(current) : Objects::ParamValueToNormalized(mInfo, current);
+        conversions != nullptr ? conversions->ToNormalized(current) : Objects::ParamValueToNormalized(mInfo, current);
     if (normalized == known)
     {
         ForgetHostValue();
         return current;
     }
-    const double plain = conversions ? conversions->ToParamValue(normalized)
-                                     : Objects::NormalizedToParamValue(mInfo, normalized, current);
+    const double plain = conversions != nullptr ? conversions->ToParamValue(normalized)
+                                                : Objects::NormalizedToParamValue(mInfo, normalized, current);
     Store(plain);
     return plain;
 }
@@ -240,31 +245,40 @@ CVST3ParamAdapter::SConversionKey CVST3ParamAdapter::GetConversionKey() const no
     return key;
 }
 
+const Objects::CSettingConversions* CVST3ParamAdapter::BlockConversions(const SConversionKey& key) noexcept
+{
+    if (key.setting == nullptr)
+        return nullptr;
+    if (!mBlockConversionsValid || !(key == mBlockConversionsKey))
+    {
+        mBlockConversions.emplace(mInfo, *key.setting);
+        mBlockConversionsKey = key;
+        // A setting that changed while it was read may have given a mix of old and new: made
+        // again at the next point.
+        mBlockConversionsValid = GetConversionKey() == key;
+    }
+    return &*mBlockConversions;
+}
+
 void CVST3ParamAdapter::SetBlockValue(double normalized)
 {
     if (std::isnan(normalized))
         return;
-    if (normalized != mLastPoint)
-    {
-        // A moving point: converted as always, nothing more read.
-        mLastPoint = normalized;
-        mLastPointKeyValid = false;
-        mLastPointValue = TakeNormalized(normalized);
-        return;
-    }
+    const SConversionKey key = GetConversionKey();
     // Both conversions are functions of the point, the value and the key alone (the description
     // is the adapter's own copy), so the same three give the same outcome: the value stays.
-    const SConversionKey key = GetConversionKey();
-    if (mLastPointKeyValid && key == mLastPointKey && GetValue() == mLastPointValue)
+    if (normalized == mLastPoint && mLastPointKeyValid && key == mLastPointKey && GetValue() == mLastPointValue)
     {
         DropPendingOutput();
         ForgetHostValue();
         return;
     }
-    mLastPointValue = TakeNormalized(normalized);
-    // A setting that changed while it converted may have given a mix of old and new: not kept.
+    const Objects::CSettingConversions* conversions = BlockConversions(key);
+    mLastPoint = normalized;
+    mLastPointValue = TakeNormalizedWith(normalized, conversions);
     mLastPointKey = key;
-    mLastPointKeyValid = GetConversionKey() == key;
+    // Conversions made from a setting that changed while it was read are not the key's.
+    mLastPointKeyValid = conversions == nullptr || mBlockConversionsValid;
 }
 
 void CVST3ParamAdapter::SetPlainValue(double plain)

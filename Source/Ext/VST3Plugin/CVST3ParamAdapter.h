@@ -2,12 +2,14 @@
 
 #include "Platform/VST3/VST3Types.h"
 #include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/MIDIControllerConversions.h"
 #include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
 #include "Velmor/System/Sync/CChangeBits.h"
 #include "Velmor/System/Sync/CMTEventProvider.h"
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -237,6 +239,11 @@ private:
         bool operator==(const SConversionKey&) const = default;
     };
     SConversionKey GetConversionKey() const noexcept;
+    /** TakeNormalized through the conversions given (null: no setting, the whole range). */
+    double TakeNormalizedWith(double normalized, const Velmor::DataModel::Objects::CSettingConversions* conversions);
+    /** The conversions of the key, made again only when it differs from the last one's; null
+        without a setting. [SetBlockValue] */
+    const Velmor::DataModel::Objects::CSettingConversions* BlockConversions(const SConversionKey& key) noexcept;
     void ForgetHostValue() noexcept { mHostValue.store(kNoHostValue, std::memory_order_release); }
     /** A host value overrules an edit still to go out. The locked clear only when one is: an
         edit marked after the look is one marked after the clear, as it could have been anyway. */
@@ -282,11 +289,16 @@ private:
     std::atomic<double> mValue{0.0};
     std::atomic<double> mHostValue{kNoHostValue}; // normalized, or kNoHostValue
     // The last block point, the value it left and the key it converted under; touched only by
-    // SetBlockValue. The key is taken on the first repeat, so moving points never read it.
+    // SetBlockValue.
     double mLastPoint = kNoHostValue;
     double mLastPointValue = 0.0;
     SConversionKey mLastPointKey;
     bool mLastPointKeyValid = false;
+    // SetBlockValue's conversions and the key they were made for: a moving point reads the key
+    // (three numbers) instead of placing the setting's sub-range again (two mappings and limits).
+    std::optional<Velmor::DataModel::Objects::CSettingConversions> mBlockConversions;
+    SConversionKey mBlockConversionsKey;
+    bool mBlockConversionsValid = false;
 };
 
 } // namespace VelmorExt::VST3Plugin

@@ -211,7 +211,11 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
         {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Curve, 0.0},
         {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Min, -6.0},   {EStep::Point, 0.3},
         {EStep::Max, 3.0},    {EStep::Point, 0.3},  {EStep::Edit, 7.0},   {EStep::Point, 0.3},
-        {EStep::Point, 0.3},  {EStep::Point, 0.7},  {EStep::Point, 0.3},  {EStep::Detach, 0.0},
+        {EStep::Point, 0.3},  {EStep::Point, 0.7},  {EStep::Point, 0.3},
+        // Moving points right after each change of the setting: converted under the new one.
+        {EStep::Min, -12.0},  {EStep::Point, 0.4},  {EStep::Point, 0.45}, {EStep::Max, 9.0},
+        {EStep::Point, 0.5},  {EStep::Curve, 0.0},  {EStep::Point, 0.55}, {EStep::Point, 0.55},
+        {EStep::Detach, 0.0}, {EStep::Point, 0.6},
         {EStep::Point, 0.3},  {EStep::Point, std::nan("")}, {EStep::Point, 1.5}, {EStep::Point, 1.5},
     };
     CMIDICCSetting settings[2];
@@ -230,7 +234,10 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
             case EStep::Point:
                 a == 0 ? adapters[a].SetBlockValue(s.value) : adapters[a].SetNormalizedValue(s.value);
                 break;
-            case EStep::Curve: settings[a].SetCurve(EParamValueCurve::Log2); break;
+            case EStep::Curve:
+                settings[a].SetCurve(settings[a].GetCurve() == EParamValueCurve::Log2 ? EParamValueCurve::Exp2
+                                                                                     : EParamValueCurve::Log2);
+                break;
             case EStep::Min: settings[a].SetMin(s.value); break;
             case EStep::Max: settings[a].SetMax(s.value); break;
             case EStep::Edit: adapters[a].SetPlainValue(s.value); break;
