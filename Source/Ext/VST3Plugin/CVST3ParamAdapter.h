@@ -108,16 +108,27 @@ class CVST3NoticeHold final
 public:
     /** Notices raised on the calling thread are held until End. [audio thread, around a block] */
     void Begin() noexcept { mThread.store(std::this_thread::get_id(), std::memory_order_release); }
-    void End() noexcept { mThread.store(std::thread::id(), std::memory_order_release); }
+    /** The mark of the held notices is set here, once, after all of them: not a locked operation
+        on one shared word for each adapter the block changes. */
+    void End() noexcept
+    {
+        if (mMarked)
+        {
+            mMarked = false;
+            mAnyHeld.Set();
+        }
+        mThread.store(std::thread::id(), std::memory_order_release);
+    }
     bool IsHolding() const noexcept { return std::this_thread::get_id() == mThread.load(std::memory_order_acquire); }
-    /** Some adapter holds a notice. [audio thread] */
-    void MarkHeld() noexcept { mAnyHeld.Set(); }
+    /** Some adapter holds a notice. [the holding thread, between Begin and End] */
+    void MarkHeld() noexcept { mMarked = true; }
     /** Whether one was marked since the last call; saves the loop the walk over every adapter. */
     bool TakeHeld() noexcept { return mAnyHeld.Take() != 0; }
 
 private:
     std::atomic<std::thread::id> mThread{};
     Velmor::System::CChangeBits mAnyHeld;
+    bool mMarked = false; // the holding thread's own
 };
 
 /** One host parameter as the framework's writable parameter object. It keeps the plain value
