@@ -95,14 +95,16 @@ public:
             v = table.GetMin();
         const int bin = std::clamp(static_cast<int>((v - table.GetMin()) * table.GetScale() + T(0.5)), 0, count - 1);
         T* bins = table.GetValues();
-        // The entry written a window ago leaves the window now.
-        Entry& entry = mRing[mPosition];
-        if (entry != 0 && entry <= count)
-            bins[entry - 1] -= T(1);
-        entry = static_cast<Entry>(bin + 1);
+        // The entry written a window ago leaves the window now. The entry is written last: a
+        // byte may alias anything, and the fields read before it need not be read again.
+        Entry* ring = mRing.data();
+        const std::size_t position = mPosition;
+        const int old = ring[position];
+        if (old != 0 && old <= count)
+            bins[old - 1] -= T(1);
         bins[bin] += T(1);
-        if (++mPosition == mRing.size())
-            mPosition = 0;
+        mPosition = position + 1 == mRing.size() ? 0 : position + 1;
+        ring[position] = static_cast<Entry>(bin + 1);
     }
 
     /** The largest bin, 0 without bins. */
