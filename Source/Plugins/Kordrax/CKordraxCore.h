@@ -41,7 +41,8 @@ class CKordraxCore : public Velmor::Audio::DSP::TFrameModule<double>
 public:
     using CTransferFunction = PluginsFilters::CTransferFunction;
     using CDecimatorChannel = PluginsFilters::CDecimatorChannel;
-    using CHistogram = Velmor::Math::THistogram<Velmor::Math::CFloatNearestTable>;
+    // A byte names each of the bins in the ring of up to 0.2 s of values.
+    using CHistogram = Velmor::Math::THistogram<Velmor::Math::CFloatNearestTable, std::uint8_t>;
 
     enum EParam
     {
@@ -86,6 +87,7 @@ public:
         CurvesCount
     };
     static constexpr int kHistogramBins = 151;
+    static_assert(kHistogramBins <= CHistogram::kMaxBins);
     /** How long the histograms keep counting after a reader last copied one of them. */
     static constexpr double kHistogramHoldSeconds = 2.0;
     static constexpr int kMaxShiftOrder = 100;

@@ -9,10 +9,13 @@
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
 #include "Velmor/Containers/IConstVector.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace VelmorExt::VST3Plugin
@@ -256,6 +259,57 @@ TEST(CMIDIInputBuffer, SortsByTimeKeepingTheOrderOfEqualTimes)
         if (a.GetTime() == b.GetTime())
         {
             ASSERT_LE(a.GetData()[1], b.GetData()[1]) << i;
+        }
+    }
+}
+
+TEST(CMIDIInputBuffer, SortsAFullBufferAsAStableSortInLittleMoreThanItsRoom)
+{
+    std::int64_t bytes = 0;
+    std::unique_ptr<Detail::CMIDIInputBuffer> made;
+    {
+        const Velmor::Testing::CAllocationCounter allocations;
+        made = std::make_unique<Detail::CMIDIInputBuffer>();
+        bytes = allocations.GetBytes() - static_cast<std::int64_t>(sizeof(Detail::CMIDIInputBuffer));
+    }
+    Detail::CMIDIInputBuffer& buffer = *made;
+    const std::int64_t room = buffer.GetCapacity() * static_cast<std::int64_t>(sizeof(CMIDIEvent));
+    EXPECT_LE(bytes, room + room / 8) << "no second array of events to sort through";
+
+    struct SOrder
+    {
+        const char* name;
+        int (*time)(int);
+    };
+    const SOrder orders[] = {
+        {"descending", [](int i) { return 4096 - i; }},
+        {"a few times, interleaved", [](int i) { return (i * 7) % 5; }},
+        {"runs of equal times, descending", [](int i) { return 100 - i / 64; }},
+        {"sorted but the last", [](int i) { return i == 2047 ? -1 : i / 3; }},
+    };
+    for (const SOrder& order : orders)
+    {
+        buffer.Clear();
+        std::vector<std::pair<int, int>> expected;
+        for (int i = 0; i < buffer.GetCapacity(); ++i)
+        {
+            const auto id = std::array<std::uint8_t, 3>{0xB0, static_cast<std::uint8_t>(i >> 7),
+                                                         static_cast<std::uint8_t>(i & 127)};
+            ASSERT_TRUE(buffer.Add(Bytes(id, 3, order.time(i))));
+            expected.emplace_back(order.time(i), i);
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const Velmor::Testing::CAllocationCounter allocations;
+        buffer.SortByTime();
+        EXPECT_EQ(allocations.GetCount(), 0) << order.name;
+        ASSERT_EQ(buffer.GetCount(), buffer.GetCapacity()) << order.name;
+        for (int i = 0; i < buffer.GetCount(); ++i)
+        {
+            const MIDI::IConstMIDIEvent& event = buffer.GetEvents().GetItem(i);
+            const auto& [time, id] = expected[static_cast<std::size_t>(i)];
+            ASSERT_EQ(event.GetTime(), time) << order.name << ", " << i;
+            ASSERT_EQ(event.GetData()[1] * 128 + event.GetData()[2], id) << order.name << ", " << i;
         }
     }
 }

@@ -4,7 +4,6 @@
 #include "Platform/VST3/IEventList.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace VelmorExt::VST3Plugin::Detail
 {
@@ -13,7 +12,7 @@ namespace VST3 = Velmor::Platform::VST3;
 namespace MIDI = Velmor::Audio::MIDI;
 
 CMIDIInputBuffer::CMIDIInputBuffer(int capacity)
-    : mEvents(static_cast<std::size_t>(std::max(capacity, 0))), mScratch(mEvents.size())
+    : mEvents(static_cast<std::size_t>(std::clamp(capacity, 0, kMaxCapacity))), mOrder(mEvents.size())
 {
 }
 
@@ -46,25 +45,35 @@ void CMIDIInputBuffer::SortByTime() noexcept
     const auto earlier = [](const MIDI::CMIDIEvent& a, const MIDI::CMIDIEvent& b) { return a.GetTime() < b.GetTime(); };
     if (std::is_sorted(mEvents.begin(), mEvents.begin() + mCount, earlier))
         return;
-    // Bottom-up merge sort between the two arrays: stable, and no memory of its own.
-    MIDI::CMIDIEvent* from = mEvents.data();
-    MIDI::CMIDIEvent* to = mScratch.data();
-    for (std::size_t width = 1; width < count; width *= 2)
+    // Arrival order breaks ties, so any sort is stable; a heap sort allocates nothing and stays
+    // within the array whatever the times (not a number included).
+    std::uint16_t* order = mOrder.data();
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = static_cast<std::uint16_t>(i);
+    const auto before = [this](std::uint16_t a, std::uint16_t b) {
+        const double ta = mEvents[a].GetTime(), tb = mEvents[b].GetTime();
+        return ta < tb || (!(tb < ta) && a < b);
+    };
+    std::make_heap(order, order + count, before);
+    std::sort_heap(order, order + count, before);
+    // order[i] is the event that goes to i: each cycle of the permutation moves through one spare.
+    for (std::size_t start = 0; start < count; ++start)
     {
-        for (std::size_t start = 0; start < count; start += 2 * width)
+        if (order[start] == start)
+            continue;
+        const MIDI::CMIDIEvent spare = mEvents[start];
+        std::size_t to = start;
+        for (;;)
         {
-            const std::size_t middle = std::min(start + width, count);
-            const std::size_t end = std::min(start + 2 * width, count);
-            std::size_t left = start;
-            std::size_t right = middle;
-            for (std::size_t out = start; out < end; ++out)
-                to[out] = (right < end && (left >= middle || earlier(from[right], from[left]))) ? from[right++]
-                                                                                                : from[left++];
+            const std::size_t from = order[to];
+            order[to] = static_cast<std::uint16_t>(to);
+            if (from == start)
+                break;
+            mEvents[to] = mEvents[from];
+            to = from;
         }
-        std::swap(from, to);
+        mEvents[to] = spare;
     }
-    if (from != mEvents.data())
-        std::copy(from, from + count, mEvents.data());
 }
 
 } // namespace VelmorExt::VST3Plugin::Detail

@@ -3,6 +3,7 @@
 #include "Velmor/Audio/MIDI/CMIDIEvent.h"
 #include "Velmor/Containers/IConstVector.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Velmor::Platform::VST3
@@ -15,14 +16,17 @@ namespace VelmorExt::VST3Plugin::Detail
 
 /** The MIDI events of one block on their way from the host to the internals: events made from
     parameter changes, then the host's own, sorted by time. The room is fixed at construction:
-    a full buffer drops the surplus rather than grow on the audio thread, and the sort merges
-    through a scratch array of the same size. One thread at a time; all but construction is
-    [audio thread]. */
+    a full buffer drops the surplus rather than grow on the audio thread, and the sort orders an
+    array of 16-bit indexes, a twelfth of the events' size, then moves the events in place.
+    One thread at a time; all but construction is [audio thread]. */
 class CMIDIInputBuffer final
 {
 public:
     static constexpr int kCapacity = 2048;
+    /** The most events an index names. */
+    static constexpr int kMaxCapacity = 65536;
 
+    /** Room for capacity events, at most kMaxCapacity. */
     explicit CMIDIInputBuffer(int capacity = kCapacity);
     CMIDIInputBuffer(const CMIDIInputBuffer&) = delete;
     CMIDIInputBuffer& operator=(const CMIDIInputBuffer&) = delete;
@@ -60,7 +64,7 @@ private:
     };
 
     std::vector<Velmor::Audio::MIDI::CMIDIEvent> mEvents;
-    std::vector<Velmor::Audio::MIDI::CMIDIEvent> mScratch;
+    std::vector<std::uint16_t> mOrder;
     int mCount = 0;
     Velmor::Audio::MIDI::CMIDIEvent mConverted;
     CView mView{*this};

@@ -120,9 +120,12 @@ void CFilterBypassManager::Init(IFilter* processor, int maxBlockSize, double sam
     const int inputs = GetInputsCount();
     const int outputs = GetOutputsCount();
     const int channels = std::max(inputs, outputs);
-    if (channels > mScratch.GetCount())
+    // A processor that switches itself only runs on the caller's streams (ForwardBlock): with
+    // nothing to fade or delay here, it takes neither scratch nor dry lines.
+    const bool passesThrough = mHandlesBypass;
+    if (!passesThrough && channels > mScratch.GetCount())
         mScratch.SetSize(channels, false);
-    mDryLines.SetSize(inputs, true);
+    mDryLines.SetSize(passesThrough ? 0 : inputs, true);
     mDryMap.SetSize(channels, true);
 
     if (maxBlockSize < 1)
@@ -132,7 +135,7 @@ void CFilterBypassManager::Init(IFilter* processor, int maxBlockSize, double sam
     }
     else
     {
-        for (int i = 0; i < mScratch.GetCount(); ++i)
+        for (int i = 0; !passesThrough && i < mScratch.GetCount(); ++i)
             mScratch[i].SetSize(maxBlockSize, false);
         // A block's worth beyond the latency: a latency that shows or grows later within it
         // (a hosted processor's report) takes no allocation on the audio thread.

@@ -317,7 +317,12 @@ TEST(CFilterBypassManager, AProcessorThatHandlesBypassIsNeverCrossFaded)
 {
     CDelayFilter filter(2, true);
     CFilterBypassManager manager;
-    manager.Init(&filter, 16, 48000.0);
+    {
+        // Its blocks pass through: no scratch or dry line of a block's samples.
+        const Velmor::Testing::CAllocationCounter allocations;
+        manager.Init(&filter, 256, 48000.0);
+        EXPECT_LT(allocations.GetBytes(), 256 * static_cast<std::int64_t>(sizeof(float)));
+    }
     manager.SetFadeTime(20.0);
     int time = 0;
     RunRamp(manager, 1, 16, time);
@@ -325,6 +330,16 @@ TEST(CFilterBypassManager, AProcessorThatHandlesBypassIsNeverCrossFaded)
     const std::vector<float> out = RunRamp(manager, 1, 16, time);
     for (int k = 0; k < 16; ++k)
         EXPECT_FLOAT_EQ(out[k], 17.0f + static_cast<float>(k)); // its own undelayed bypass
+
+    SChannels block(1, 1, 256, Ramp);
+    for (const bool bypass : {false, true})
+    {
+        manager.SetBypass(bypass);
+        const Velmor::Testing::CAllocationCounter allocations;
+        manager.Process(block.context);
+        EXPECT_EQ(allocations.GetCount(), 0) << "a switch of a full block needs no room: bypass " << bypass;
+    }
+    EXPECT_EQ(block.Output(0), block.in[0]);
 }
 
 namespace
