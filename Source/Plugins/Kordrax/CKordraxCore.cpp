@@ -460,20 +460,34 @@ void CKordraxCore::UpdateDerivedState() noexcept
     }
 }
 
+inline void CKordraxCore::UpdatePlainValue(int i) noexcept
+{
+    const double v = mRamp[i];
+    switch (i)
+    {
+    case DynAttackShape: mEnvelope.attackExponent = v; break;
+    case DynReleaseShape: mEnvelope.releaseExponent = v; break;
+    case ShapeMix: mEnvelope.outputScale = v; break;
+    case BitDepth:
+    {
+        // 1 << (bits − 1) as a 32-bit integer: 32 bits wrap to the "no quantization" marker.
+        const int bits = std::clamp(static_cast<int>(v + 0.5), 1, 32);
+        const auto scale = static_cast<std::int32_t>(static_cast<std::uint32_t>(1) << (bits - 1));
+        mTransfer.SetQuantizerScale(static_cast<double>(static_cast<float>(scale)));
+        break;
+    }
+    case Rectify: mTransfer.SetRectifyFactor(1.0 + v); break;
+    case DynRange: mEnvelope.range = v; break;
+    case DynThreshold: mEnvelope.threshold = v; break;
+    case DynCeiling: mEnvelope.ceiling = v; break;
+    default: break;
+    }
+}
+
 inline void CKordraxCore::UpdatePlainState() noexcept
 {
-    const double* v = mRamp.GetValues();
-    mEnvelope.attackExponent = v[DynAttackShape];
-    mEnvelope.releaseExponent = v[DynReleaseShape];
-    mEnvelope.outputScale = v[ShapeMix];
-    // 1 << (bits − 1) as a 32-bit integer: 32 bits wrap to the "no quantization" marker.
-    const int bits = std::clamp(static_cast<int>(v[BitDepth] + 0.5), 1, 32);
-    const auto scale = static_cast<std::int32_t>(static_cast<std::uint32_t>(1) << (bits - 1));
-    mTransfer.SetQuantizerScale(static_cast<double>(static_cast<float>(scale)));
-    mTransfer.SetRectifyFactor(1.0 + v[Rectify]);
-    mEnvelope.range = v[DynRange];
-    mEnvelope.threshold = v[DynThreshold];
-    mEnvelope.ceiling = v[DynCeiling];
+    for (int i : {DynAttackShape, DynReleaseShape, ShapeMix, BitDepth, Rectify, DynRange, DynThreshold, DynCeiling})
+        UpdatePlainValue(i);
 }
 
 void CKordraxCore::DesignPhaseShift() noexcept

@@ -196,8 +196,14 @@ private:
             CatchUpDesignValues();
             UpdateDerivedState();
         }
-        else
+        else if (mRampBends)
             UpdatePlainState();
+        else
+        {
+            // A straight ramp moves only these between designs: the rest stay as derived.
+            for (int k = 0; k < mMovingCount; ++k)
+                UpdatePlainValue(mMoving[static_cast<std::size_t>(k)]);
+        }
     }
     void ProcessFrame(double* frame) noexcept;
 
@@ -205,6 +211,8 @@ private:
     void UpdateDerivedState() noexcept;
     /** What UpdateDerivedState derives without a design. */
     void UpdatePlainState() noexcept;
+    /** The part of UpdatePlainState that value i feeds; nothing for a value it does not read. */
+    void UpdatePlainValue(int i) noexcept;
     void DesignPhaseShift() noexcept;
     /** Takes the stage count of "Oversample"; once audio ran, through a fade to fresh banks. */
     void SetOversampling(int stages) noexcept;
