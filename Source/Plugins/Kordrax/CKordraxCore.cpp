@@ -582,6 +582,8 @@ void CKordraxCore::SetOversampling(int stages) noexcept
         {
             const int old = bank->GetStageCount();
             bank->SetStageCount(stages);
+            if (bank->GetStageCount() != old)
+                mBanksDesigned = false;
             for (int s = old; s < bank->GetStageCount(); ++s)
                 bank->GetStage(s).Reset();
         }
@@ -606,7 +608,12 @@ void CKordraxCore::SetOversampling(int stages) noexcept
         }
         mSwitchPhase = kSwitchInput;
         mSwitchPosition = 0;
+        mBanksDesigned = false;
     }
+    // The stages' design is fixed: only stages that came into use need it again.
+    if (mBanksDesigned)
+        return;
+    mBanksDesigned = true;
     for (COversamplingFilterBank* bank : {&mWet[0], &mWet[1], &mDry[0], &mDry[1]})
         for (int s = 0; s < bank->GetStageCount(); ++s)
         {
@@ -622,7 +629,7 @@ void CKordraxCore::OnInputParamsChange(const Velmor::Containers::IConstValueVect
     ConvertParamValues(values, 0);
     SetOversampling(std::clamp(static_cast<int>(mRamp[Oversample] + 0.5), 0, 2));
     mDisplayRefresh = mRamp[ShapeMix] != mEnvelope.outputScale;
-    mDesignedFrom = SDesignedFrom();
+    // Designs whose values stayed are kept: a host's point per block moves one value, not all.
     UpdateDerivedState();
     const int decimation = static_cast<int>(mRamp[Decimation] + 0.5);
     const int antiAlias = static_cast<int>(mRamp[AntiAlias] + 0.5);
@@ -657,6 +664,7 @@ void CKordraxCore::OnInit(const CProcessSetup& setup, double sampleRate)
     mDecimators.resize(static_cast<std::size_t>(outputs));
     for (COversamplingFilterBank* bank : {&mWet[0], &mWet[1], &mDry[0], &mDry[1]})
         bank->Setup(outputs, 2);
+    mBanksDesigned = false;
     mSounded = false;
     mSwitchPhase = kSwitchDone;
     // A few milliseconds per phase, long enough for the filters of a fresh bank to settle.

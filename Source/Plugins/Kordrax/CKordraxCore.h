@@ -302,6 +302,8 @@ private:
     int mSwitchLength = 1;
     /** Audio ran since the last Init or reset: a new stage count must not click. */
     bool mSounded = false;
+    /** Every stage of the four banks has its design since their counts last changed. */
+    bool mBanksDesigned = false;
     /** The values each design of UpdateDerivedState was last made from: a grid point keeps a
         design whose values stayed (the same values give the same design). NaN: to be made. */
     static constexpr int kCurveInputs = YMinusMax - XPlusDown + 1;

@@ -549,6 +549,51 @@ TEST(CKordraxCore, AValueReadEverySampleFollowsItsRampBetweenDesigns)
     }
 }
 
+// A new setting redesigns only what its changed values feed, and the oversampling stages only
+// when their counts change: after a reset (which clears every signal state but keeps the
+// designs) a core taken through a run of settings, with audio between them, sounds bit for bit
+// like a fresh one given only the last.
+TEST(CKordraxCore, KeepsOnlyTheDesignsOfValuesThatStayed)
+{
+    using Setting = std::vector<std::pair<int, double>>;
+    const auto values = [](const IFilter& filter, const Setting& setting) {
+        std::vector<double> v = Defaults(filter);
+        for (const auto& [index, value] : setting)
+            v[static_cast<std::size_t>(index)] = value;
+        return v;
+    };
+    const std::vector<std::vector<Setting>> runs = {
+        {{{P::Drive, 3.0}, {P::XPlusDown, 0.2}}, {{P::Drive, 6.0}, {P::XPlusDown, 0.2}}},
+        {{{P::ShiftAmount, 40.0}, {P::ShiftFreq, 500.0}}, {{P::ShiftAmount, 40.0}, {P::ShiftFreq, 2000.0}},
+         {{P::ShiftAmount, 7.0}, {P::ShiftFreq, 2000.0}, {P::Drive, 2.0}}},
+        {{{P::DynRange, 60.0}, {P::DynAttack, 2.0}, {P::DynRelease, 30.0}},
+         {{P::DynRange, 60.0}, {P::DynAttack, 9.0}, {P::DynRelease, 30.0}},
+         {{P::DynRange, 60.0}, {P::DynAttack, 9.0}, {P::DynRelease, 300.0}, {P::Symmetric, 0.0}}},
+        {{{P::Oversample, 2.0}, {P::Drive, 5.0}}, {{P::Oversample, 0.0}, {P::Drive, 5.0}},
+         {{P::Oversample, 1.0}, {P::Drive, 5.0}}, {{P::Oversample, 2.0}, {P::Drive, 5.0}}},
+        {{{P::Oversample, 0.0}, {P::Drive, 5.0}}, {{P::Oversample, 2.0}, {P::Drive, 5.0}},
+         {{P::Oversample, 1.0}, {P::Drive, 5.0}}},
+    };
+    const std::vector<float> main = Sine(300.0, 48000.0, 2048);
+    const std::vector<float> side = Sine(90.0, 48000.0, 2048, 0.6);
+    for (std::size_t r = 0; r < runs.size(); ++r)
+    {
+        SCOPED_TRACE(r);
+        CKordraxCore taken(1), fresh(1);
+        Init(taken, 48000.0);
+        Init(fresh, 48000.0);
+        for (const Setting& setting : runs[r])
+        {
+            Apply(taken, values(taken, setting));
+            (void)RunCore(taken, main, side); // long enough for a new stage count to fade in
+        }
+        Apply(fresh, values(fresh, runs[r].back()));
+        taken.Reset();
+        fresh.Reset();
+        EXPECT_EQ(RunCore(taken, main, side), RunCore(fresh, main, side));
+    }
+}
+
 TEST(CKordraxCore, ProcessesRampsAndSettingChangesWithoutAllocating)
 {
     CKordraxCore core(1);
