@@ -528,8 +528,8 @@ TEST(CKordraxCore, AValueReadEverySampleFollowsItsRampBetweenDesigns)
         int index;
         double from, to;
     } cases[] = {{P::DynAttackShape, -60.0, 70.0}, {P::DynReleaseShape, 80.0, -50.0}, {P::ShapeMix, 100.0, 10.0},
-                 {P::BitDepth, 32.0, 4.3},         {P::Rectify, 0.0, 90.0},          {P::DynRange, 10.0, 100.0},
-                 {P::DynThreshold, 0.0, 60.0},     {P::DynCeiling, 100.0, 50.0},     {P::Mix, 100.0, 20.0}};
+                 {P::BitDepth, 32.0, 4.3},         {P::Rectify, 0.0, 90.0},           {P::DynRange, 10.0, 100.0},
+                 {P::DynThreshold, 0.0, 60.0},     {P::DynCeiling, 100.0, 50.0},      {P::Mix, 100.0, 20.0}};
     const std::vector<float> main = Sine(300.0, 48000.0, 256);
     const std::vector<float> side = Sine(90.0, 48000.0, 256, 0.3);
     for (const auto& c : cases)
@@ -564,14 +564,18 @@ TEST(CKordraxCore, KeepsOnlyTheDesignsOfValuesThatStayed)
     };
     const std::vector<std::vector<Setting>> runs = {
         {{{P::Drive, 3.0}, {P::XPlusDown, 0.2}}, {{P::Drive, 6.0}, {P::XPlusDown, 0.2}}},
-        {{{P::ShiftAmount, 40.0}, {P::ShiftFreq, 500.0}}, {{P::ShiftAmount, 40.0}, {P::ShiftFreq, 2000.0}},
+        {{{P::ShiftAmount, 40.0}, {P::ShiftFreq, 500.0}},
+         {{P::ShiftAmount, 40.0}, {P::ShiftFreq, 2000.0}},
          {{P::ShiftAmount, 7.0}, {P::ShiftFreq, 2000.0}, {P::Drive, 2.0}}},
         {{{P::DynRange, 60.0}, {P::DynAttack, 2.0}, {P::DynRelease, 30.0}},
          {{P::DynRange, 60.0}, {P::DynAttack, 9.0}, {P::DynRelease, 30.0}},
          {{P::DynRange, 60.0}, {P::DynAttack, 9.0}, {P::DynRelease, 300.0}, {P::Symmetric, 0.0}}},
-        {{{P::Oversample, 2.0}, {P::Drive, 5.0}}, {{P::Oversample, 0.0}, {P::Drive, 5.0}},
-         {{P::Oversample, 1.0}, {P::Drive, 5.0}}, {{P::Oversample, 2.0}, {P::Drive, 5.0}}},
-        {{{P::Oversample, 0.0}, {P::Drive, 5.0}}, {{P::Oversample, 2.0}, {P::Drive, 5.0}},
+        {{{P::Oversample, 2.0}, {P::Drive, 5.0}},
+         {{P::Oversample, 0.0}, {P::Drive, 5.0}},
+         {{P::Oversample, 1.0}, {P::Drive, 5.0}},
+         {{P::Oversample, 2.0}, {P::Drive, 5.0}}},
+        {{{P::Oversample, 0.0}, {P::Drive, 5.0}},
+         {{P::Oversample, 2.0}, {P::Drive, 5.0}},
          {{P::Oversample, 1.0}, {P::Drive, 5.0}}},
     };
     const std::vector<float> main = Sine(300.0, 48000.0, 2048);

@@ -89,7 +89,7 @@ TEST(CCombFilter, OneChannelBlocksEqualTheFrameLoop)
     // Then the mix alone, and back to the first frequency: the delay's quotient is kept only
     // while the frequency stays.
     const std::vector<double> targets[] = {{1200.0, -80.0}, {1200.0, -80.0}, {90.0, 30.0},
-                                           {90.0, 90.0},     {300.0, 90.0},    {300.0, -40.0}};
+                                           {90.0, 90.0},    {300.0, 90.0},   {300.0, -40.0}};
     const int lengths[] = {256, 31, 300, 256, 200, 64};
     for (int b = 0; b < 6; ++b)
     {
