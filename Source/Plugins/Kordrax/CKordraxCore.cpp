@@ -460,20 +460,34 @@ void CKordraxCore::UpdateDerivedState() noexcept
     }
 }
 
+inline void CKordraxCore::UpdatePlainValue(int i) noexcept
+{
+    const double v = mRamp[i];
+    switch (i)
+    {
+    case DynAttackShape: mEnvelope.attackExponent = v; break;
+    case DynReleaseShape: mEnvelope.releaseExponent = v; break;
+    case ShapeMix: mEnvelope.outputScale = v; break;
+    case BitDepth:
+    {
+        // 1 << (bits − 1) as a 32-bit integer: 32 bits wrap to the "no quantization" marker.
+        const int bits = std::clamp(static_cast<int>(v + 0.5), 1, 32);
+        const auto scale = static_cast<std::int32_t>(static_cast<std::uint32_t>(1) << (bits - 1));
+        mTransfer.SetQuantizerScale(static_cast<double>(static_cast<float>(scale)));
+        break;
+    }
+    case Rectify: mTransfer.SetRectifyFactor(1.0 + v); break;
+    case DynRange: mEnvelope.range = v; break;
+    case DynThreshold: mEnvelope.threshold = v; break;
+    case DynCeiling: mEnvelope.ceiling = v; break;
+    default: break;
+    }
+}
+
 inline void CKordraxCore::UpdatePlainState() noexcept
 {
-    const double* v = mRamp.GetValues();
-    mEnvelope.attackExponent = v[DynAttackShape];
-    mEnvelope.releaseExponent = v[DynReleaseShape];
-    mEnvelope.outputScale = v[ShapeMix];
-    // 1 << (bits − 1) as a 32-bit integer: 32 bits wrap to the "no quantization" marker.
-    const int bits = std::clamp(static_cast<int>(v[BitDepth] + 0.5), 1, 32);
-    const auto scale = static_cast<std::int32_t>(static_cast<std::uint32_t>(1) << (bits - 1));
-    mTransfer.SetQuantizerScale(static_cast<double>(static_cast<float>(scale)));
-    mTransfer.SetRectifyFactor(1.0 + v[Rectify]);
-    mEnvelope.range = v[DynRange];
-    mEnvelope.threshold = v[DynThreshold];
-    mEnvelope.ceiling = v[DynCeiling];
+    for (int i : {DynAttackShape, DynReleaseShape, ShapeMix, BitDepth, Rectify, DynRange, DynThreshold, DynCeiling})
+        UpdatePlainValue(i);
 }
 
 void CKordraxCore::DesignPhaseShift() noexcept
@@ -568,6 +582,8 @@ void CKordraxCore::SetOversampling(int stages) noexcept
         {
             const int old = bank->GetStageCount();
             bank->SetStageCount(stages);
+            if (bank->GetStageCount() != old)
+                mBanksDesigned = false;
             for (int s = old; s < bank->GetStageCount(); ++s)
                 bank->GetStage(s).Reset();
         }
@@ -592,7 +608,12 @@ void CKordraxCore::SetOversampling(int stages) noexcept
         }
         mSwitchPhase = kSwitchInput;
         mSwitchPosition = 0;
+        mBanksDesigned = false;
     }
+    // The stages' design is fixed: only stages that came into use need it again.
+    if (mBanksDesigned)
+        return;
+    mBanksDesigned = true;
     for (COversamplingFilterBank* bank : {&mWet[0], &mWet[1], &mDry[0], &mDry[1]})
         for (int s = 0; s < bank->GetStageCount(); ++s)
         {
@@ -608,7 +629,7 @@ void CKordraxCore::OnInputParamsChange(const Velmor::Containers::IConstValueVect
     ConvertParamValues(values, 0);
     SetOversampling(std::clamp(static_cast<int>(mRamp[Oversample] + 0.5), 0, 2));
     mDisplayRefresh = mRamp[ShapeMix] != mEnvelope.outputScale;
-    mDesignedFrom = SDesignedFrom();
+    // Designs whose values stayed are kept: a host's point per block moves one value, not all.
     UpdateDerivedState();
     const int decimation = static_cast<int>(mRamp[Decimation] + 0.5);
     const int antiAlias = static_cast<int>(mRamp[AntiAlias] + 0.5);
@@ -643,6 +664,7 @@ void CKordraxCore::OnInit(const CProcessSetup& setup, double sampleRate)
     mDecimators.resize(static_cast<std::size_t>(outputs));
     for (COversamplingFilterBank* bank : {&mWet[0], &mWet[1], &mDry[0], &mDry[1]})
         bank->Setup(outputs, 2);
+    mBanksDesigned = false;
     mSounded = false;
     mSwitchPhase = kSwitchDone;
     // A few milliseconds per phase, long enough for the filters of a fresh bank to settle.

@@ -198,8 +198,14 @@ private:
             CatchUpDesignValues();
             UpdateDerivedState();
         }
-        else
+        else if (mRampBends)
             UpdatePlainState();
+        else
+        {
+            // A straight ramp moves only these between designs: the rest stay as derived.
+            for (int k = 0; k < mMovingCount; ++k)
+                UpdatePlainValue(mMoving[static_cast<std::size_t>(k)]);
+        }
     }
     void ProcessFrame(double* frame) noexcept;
 
@@ -207,6 +213,8 @@ private:
     void UpdateDerivedState() noexcept;
     /** What UpdateDerivedState derives without a design. */
     void UpdatePlainState() noexcept;
+    /** The part of UpdatePlainState that value i feeds; nothing for a value it does not read. */
+    void UpdatePlainValue(int i) noexcept;
     void DesignPhaseShift() noexcept;
     /** Takes the stage count of "Oversample"; once audio ran, through a fade to fresh banks. */
     void SetOversampling(int stages) noexcept;
@@ -296,6 +304,8 @@ private:
     int mSwitchLength = 1;
     /** Audio ran since the last Init or reset: a new stage count must not click. */
     bool mSounded = false;
+    /** Every stage of the four banks has its design since their counts last changed. */
+    bool mBanksDesigned = false;
     /** The values each design of UpdateDerivedState was last made from: a grid point keeps a
         design whose values stayed (the same values give the same design). NaN: to be made. */
     static constexpr int kCurveInputs = YMinusMax - XPlusDown + 1;

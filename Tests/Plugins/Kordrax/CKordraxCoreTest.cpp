@@ -481,6 +481,123 @@ TEST(CKordraxCore, ARampInOneBlockSoundsLikeItsHalves)
         EXPECT_EQ(whole.GetInternalValues()[i], halves.GetInternalValues()[i]) << i;
 }
 
+/** A host's ramp from one setting to another over main.size() samples, one point at the end of
+    each block of n: the core's output. */
+std::vector<float> RunRamp(CKordraxCore& core, const std::vector<double>& from, const std::vector<double>& to,
+                           const std::vector<float>& main, const std::vector<float>& side, int n)
+{
+    Init(core, 48000.0);
+    Apply(core, from);
+    CFilterPropertiesVariations variations;
+    variations.SetDefaults(core, 1);
+    for (std::size_t i = 0; i < from.size(); ++i)
+        variations.GetCurrentSet().GetParams().SetValue(static_cast<int>(i), from[i]);
+    std::vector<float> out;
+    SBlock block(n);
+    block.context.variations = &variations;
+    const std::size_t blocks = main.size() / static_cast<std::size_t>(n);
+    for (std::size_t b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            block.in[0][i] = main[b * n + i];
+            block.in[1][i] = side[b * n + i];
+        }
+        const double t = static_cast<double>(b + 1) / static_cast<double>(blocks);
+        for (std::size_t i = 0; i < from.size(); ++i)
+        {
+            variations.GetNextSet().GetParams().SetValue(static_cast<int>(i), from[i] + (to[i] - from[i]) * t);
+            variations.GetNextSet().GetDirtyFlags(0).GetItem(static_cast<int>(i)).SetDirty();
+        }
+        variations.ComputeIncrements(n, nullptr);
+        core.Process(block.context);
+        variations.ApplyChanges(true);
+        out.insert(out.end(), block.out[0].begin(), block.out[0].begin() + n);
+    }
+    variations.ReleaseValues();
+    return out;
+}
+
+// Between the designs of a ramp in one block only the moving values are brought up to date:
+// each value read on every sample, moving alone, must sound as it does when every sample is a
+// block of its own (where each sample starts from fresh values).
+TEST(CKordraxCore, AValueReadEverySampleFollowsItsRampBetweenDesigns)
+{
+    const struct
+    {
+        int index;
+        double from, to;
+    } cases[] = {{P::DynAttackShape, -60.0, 70.0}, {P::DynReleaseShape, 80.0, -50.0}, {P::ShapeMix, 100.0, 10.0},
+                 {P::BitDepth, 32.0, 4.3},         {P::Rectify, 0.0, 90.0},           {P::DynRange, 10.0, 100.0},
+                 {P::DynThreshold, 0.0, 60.0},     {P::DynCeiling, 100.0, 50.0},      {P::Mix, 100.0, 20.0}};
+    const std::vector<float> main = Sine(300.0, 48000.0, 256);
+    const std::vector<float> side = Sine(90.0, 48000.0, 256, 0.3);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        CKordraxCore whole(1), samples(1);
+        const std::initializer_list<std::pair<int, double>> setting = {
+            {P::Drive, 6.0}, {P::DynRange, 50.0}, {P::DynAttack, 1.0}, {P::DynRelease, 3.0}, {P::XPlusDown, 0.2}};
+        std::vector<double> from = With(whole, setting), to = from;
+        from[static_cast<std::size_t>(c.index)] = c.from;
+        to[static_cast<std::size_t>(c.index)] = c.to;
+        const std::vector<float> one = RunRamp(whole, from, to, main, side, 256);
+        const std::vector<float> each = RunRamp(samples, from, to, main, side, 1);
+        ASSERT_EQ(one.size(), each.size());
+        for (std::size_t i = 0; i < one.size(); ++i)
+            ASSERT_NEAR(one[i], each[i], 1e-5) << i;
+    }
+}
+
+// A new setting redesigns only what its changed values feed, and the oversampling stages only
+// when their counts change: after a reset (which clears every signal state but keeps the
+// designs) a core taken through a run of settings, with audio between them, sounds bit for bit
+// like a fresh one given only the last.
+TEST(CKordraxCore, KeepsOnlyTheDesignsOfValuesThatStayed)
+{
+    using Setting = std::vector<std::pair<int, double>>;
+    const auto values = [](const IFilter& filter, const Setting& setting) {
+        std::vector<double> v = Defaults(filter);
+        for (const auto& [index, value] : setting)
+            v[static_cast<std::size_t>(index)] = value;
+        return v;
+    };
+    const std::vector<std::vector<Setting>> runs = {
+        {{{P::Drive, 3.0}, {P::XPlusDown, 0.2}}, {{P::Drive, 6.0}, {P::XPlusDown, 0.2}}},
+        {{{P::ShiftAmount, 40.0}, {P::ShiftFreq, 500.0}},
+         {{P::ShiftAmount, 40.0}, {P::ShiftFreq, 2000.0}},
+         {{P::ShiftAmount, 7.0}, {P::ShiftFreq, 2000.0}, {P::Drive, 2.0}}},
+        {{{P::DynRange, 60.0}, {P::DynAttack, 2.0}, {P::DynRelease, 30.0}},
+         {{P::DynRange, 60.0}, {P::DynAttack, 9.0}, {P::DynRelease, 30.0}},
+         {{P::DynRange, 60.0}, {P::DynAttack, 9.0}, {P::DynRelease, 300.0}, {P::Symmetric, 0.0}}},
+        {{{P::Oversample, 2.0}, {P::Drive, 5.0}},
+         {{P::Oversample, 0.0}, {P::Drive, 5.0}},
+         {{P::Oversample, 1.0}, {P::Drive, 5.0}},
+         {{P::Oversample, 2.0}, {P::Drive, 5.0}}},
+        {{{P::Oversample, 0.0}, {P::Drive, 5.0}},
+         {{P::Oversample, 2.0}, {P::Drive, 5.0}},
+         {{P::Oversample, 1.0}, {P::Drive, 5.0}}},
+    };
+    const std::vector<float> main = Sine(300.0, 48000.0, 2048);
+    const std::vector<float> side = Sine(90.0, 48000.0, 2048, 0.6);
+    for (std::size_t r = 0; r < runs.size(); ++r)
+    {
+        SCOPED_TRACE(r);
+        CKordraxCore taken(1), fresh(1);
+        Init(taken, 48000.0);
+        Init(fresh, 48000.0);
+        for (const Setting& setting : runs[r])
+        {
+            Apply(taken, values(taken, setting));
+            (void)RunCore(taken, main, side); // long enough for a new stage count to fade in
+        }
+        Apply(fresh, values(fresh, runs[r].back()));
+        taken.Reset();
+        fresh.Reset();
+        EXPECT_EQ(RunCore(taken, main, side), RunCore(fresh, main, side));
+    }
+}
+
 TEST(CKordraxCore, ProcessesRampsAndSettingChangesWithoutAllocating)
 {
     CKordraxCore core(1);

@@ -110,10 +110,15 @@ void CCombFilter::OnInputParamsChange(const Containers::IConstValueVector<double
     UpdateControl();
 }
 
-void CCombFilter::UpdateControl() noexcept
+inline void CCombFilter::UpdateControl() noexcept
 {
-    if (mRamp[kPhi] != 0.0)
-        mTargetDelay = 1.0 / mRamp[kPhi];
+    // While only the mix moves, the frequency's quotient stays as it was.
+    const double phi = mRamp[kPhi];
+    if (phi != 0.0 && phi != mTargetPhi)
+    {
+        mTargetPhi = phi;
+        mTargetDelay = 1.0 / phi;
+    }
     mWet = mRamp[kMix];
     mDry = 1.0;
 }
@@ -184,19 +189,28 @@ bool CCombFilter::RunMonoBlock(const CProcessContext& context) noexcept
     double delay = mDelay;
     int delayInteger = mDelayInteger;
     double fraction = mDelayFraction;
+    // The control values in registers too, taken again after each control update.
+    double target = mTargetDelay;
+    double dry = mDry;
+    double wet = mWet;
+    const double glide = mGlide;
     CFrameProcessor<double>::RunMonoBlock(
         *this, io, context.samplesCount,
         [&](double x) {
-            delay = Detail::FlushTiny(delay + (mTargetDelay - delay) * mGlide);
+            delay = Detail::FlushTiny(delay + (target - delay) * glide);
             delayInteger = static_cast<int>(delay);
             fraction = delay - delayInteger;
             position = (position + 1) & mask;
             data[position] = x;
             const double y0 = data[(position - delayInteger) & mask];
             const double y1 = data[(position - delayInteger - 1) & mask];
-            return mDry * x + mWet * (y0 + (y1 - y0) * fraction);
+            return dry * x + wet * (y0 + (y1 - y0) * fraction);
         },
-        [] {});
+        [&] {
+            target = mTargetDelay;
+            dry = mDry;
+            wet = mWet;
+        });
     line.SetPosition(position);
     mDelay = delay;
     mDelayInteger = delayInteger;

@@ -10,6 +10,7 @@
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 #include "Velmor/Math/Compositions.h"
 
+#include <limits>
 #include <vector>
 
 namespace Velmor::Audio::DSP::Filters
@@ -56,7 +57,7 @@ private:
     friend class CFrameProcessor<double>;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
     void StepParams(int slot) noexcept { mRamp.Step(slot); }
-    void UpdateControl() noexcept;
+    [[gnu::always_inline]] void UpdateControl() noexcept;
     [[gnu::always_inline]] void ProcessFrame(double* frame) noexcept;
     /** [audio thread] After BeginBlock, a one-channel block with the gliding delay and the line's
         position in registers: the frame loop's reads, steps and control updates in the same
@@ -72,6 +73,8 @@ private:
     int mDelayInteger = 0;
     double mDelayFraction = 0.0;
     double mTargetDelay = 0.0;
+    /** The normalized frequency mTargetDelay was last taken from. NaN: none yet. */
+    double mTargetPhi = std::numeric_limits<double>::quiet_NaN();
     double mGlide = 0.0;
     std::vector<Core::TCircularBuffer<double>> mLines;
     enum ERampIndex

@@ -86,9 +86,12 @@ TEST(CCombFilter, OneChannelBlocksEqualTheFrameLoop)
         ApplyParams(*filter, {300.0, 50.0});
     }
     CTwinRamps ramps(mono, stereo, {300.0, 50.0});
-    const std::vector<double> targets[] = {{1200.0, -80.0}, {1200.0, -80.0}, {90.0, 30.0}};
-    const int lengths[] = {256, 31, 300};
-    for (int b = 0; b < 3; ++b)
+    // Then the mix alone, and back to the first frequency: the delay's quotient is kept only
+    // while the frequency stays.
+    const std::vector<double> targets[] = {{1200.0, -80.0}, {1200.0, -80.0}, {90.0, 30.0},
+                                           {90.0, 90.0},    {300.0, 90.0},   {300.0, -40.0}};
+    const int lengths[] = {256, 31, 300, 256, 200, 64};
+    for (int b = 0; b < 6; ++b)
     {
         const int n = lengths[b];
         SBlock one(1, 1, n), two(2, 2, n);
@@ -99,5 +102,6 @@ TEST(CCombFilter, OneChannelBlocksEqualTheFrameLoop)
         for (int i = 0; i < n; ++i)
             ASSERT_EQ(one.out[0][i], two.out[0][i]) << b << " " << i;
         EXPECT_EQ(mono.GetDelay(), stereo.GetDelay());
+        EXPECT_DOUBLE_EQ(mono.GetTargetDelay(), 48000.0 / targets[b][0]);
     }
 }
