@@ -450,6 +450,8 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
         return;
     const auto params = ContinuousParams(moving);
     constexpr int kCalls = 32;
+    // Past the longest release a moved value can leave running at the defaults.
+    constexpr int kSettleCalls = static_cast<int>(2.5 * kRate) / kBlock;
     std::vector<double> extra(params.size(), 0.0);
     std::vector<double> extraThread(params.size(), 0.0);
     std::vector<double> extraOverHeld(params.size(), 0.0);
@@ -487,16 +489,17 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
             extraThread[p] += (middleThread - startThread) - (endThread - middleThread);
             extraOverHeld[p] += (middle - start) - (VelmorBench::CPUSeconds() - end);
             // Back to its default, untimed: the next parameter's figure must not carry this one's
-            // setting (a comb or a convolver left on).
+            // setting (a comb or a convolver left on), nor a module it switched on that runs until
+            // its release is over (the compressor's ratio leaves it running for 4 x 400 ms).
             points[0] = {params[p].id, params[p].defaultValue};
-            moving.Change(points);
-            moving.Process();
-            moving.Change({});
-            for (int i = 0; i < kCalls; ++i)
-                moving.Process();
-            held.Change(points);
-            held.Process();
-            held.Change({});
+            for (CBundleInstance* instance : {&moving, &held})
+            {
+                instance->Change(points);
+                instance->Process();
+                instance->Change({});
+                for (int i = 0; i < kSettleCalls; ++i)
+                    instance->Process();
+            }
         }
     const double blocks = static_cast<double>(state.iterations()) * kCalls;
     // Microseconds per block: the largest, the median and the id of the largest.
