@@ -422,6 +422,58 @@ TEST(CKordraxCore, OutputStaysFiniteAndNormalWhateverTheSettings)
         }
 }
 
+/** A host's points, one at the end of each block of n (points[b] the setting block b ends on),
+    from the setting from: the core's output. */
+std::vector<float> RunPoints(CKordraxCore& core, const std::vector<double>& from,
+                             const std::vector<std::vector<double>>& points, const std::vector<float>& main,
+                             const std::vector<float>& side, int n)
+{
+    Init(core, 48000.0);
+    Apply(core, from);
+    CFilterPropertiesVariations variations;
+    variations.SetDefaults(core, 1);
+    for (std::size_t i = 0; i < from.size(); ++i)
+        variations.GetCurrentSet().GetParams().SetValue(static_cast<int>(i), from[i]);
+    std::vector<float> out;
+    SBlock block(n);
+    block.context.variations = &variations;
+    for (std::size_t b = 0; b < points.size(); ++b)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            block.in[0][i] = main[b * n + i];
+            block.in[1][i] = side[b * n + i];
+        }
+        for (std::size_t i = 0; i < points[b].size(); ++i)
+        {
+            variations.GetNextSet().GetParams().SetValue(static_cast<int>(i), points[b][i]);
+            variations.GetNextSet().GetDirtyFlags(0).GetItem(static_cast<int>(i)).SetDirty();
+        }
+        variations.ComputeIncrements(n, nullptr);
+        core.Process(block.context);
+        variations.ApplyChanges(true);
+        out.insert(out.end(), block.out[0].begin(), block.out[0].begin() + n);
+    }
+    variations.ReleaseValues();
+    return out;
+}
+
+/** A host's ramp from one setting to another over main.size() samples, one point at the end of
+    each block of n: the core's output. */
+std::vector<float> RunRamp(CKordraxCore& core, const std::vector<double>& from, const std::vector<double>& to,
+                           const std::vector<float>& main, const std::vector<float>& side, int n)
+{
+    const std::size_t blocks = main.size() / static_cast<std::size_t>(n);
+    std::vector<std::vector<double>> points(blocks, from);
+    for (std::size_t b = 0; b < blocks; ++b)
+    {
+        const double t = static_cast<double>(b + 1) / static_cast<double>(blocks);
+        for (std::size_t i = 0; i < from.size(); ++i)
+            points[b][i] = from[i] + (to[i] - from[i]) * t;
+    }
+    return RunPoints(core, from, points, main, side, n);
+}
+
 // A ramp moves only some of the values, each on its own law (the drive's gain by factors, the
 // others by sums): one block over the whole ramp must sound like two blocks over its halves,
 // but for the lag of a design within the control grid.
@@ -442,80 +494,13 @@ TEST(CKordraxCore, ARampInOneBlockSoundsLikeItsHalves)
     const std::vector<float> main = Sine(300.0, rate, 512);
     const std::vector<float> side = Sine(7.0, rate, 512, 0.9);
 
-    const auto run = [&](CKordraxCore& core, const std::vector<std::vector<double>>& points, int n) {
-        Init(core, rate);
-        Apply(core, from);
-        CFilterPropertiesVariations variations;
-        variations.SetDefaults(core, 1);
-        for (std::size_t i = 0; i < from.size(); ++i)
-            variations.GetCurrentSet().GetParams().SetValue(static_cast<int>(i), from[i]);
-        std::vector<float> out;
-        SBlock block(n);
-        block.context.variations = &variations;
-        for (std::size_t b = 0; b < points.size(); ++b)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                block.in[0][i] = main[b * n + i];
-                block.in[1][i] = side[b * n + i];
-            }
-            for (std::size_t i = 0; i < from.size(); ++i)
-            {
-                variations.GetNextSet().GetParams().SetValue(static_cast<int>(i), points[b][i]);
-                variations.GetNextSet().GetDirtyFlags(0).GetItem(static_cast<int>(i)).SetDirty();
-            }
-            variations.ComputeIncrements(n, nullptr);
-            core.Process(block.context);
-            variations.ApplyChanges(true);
-            out.insert(out.end(), block.out[0].begin(), block.out[0].begin() + n);
-        }
-        variations.ReleaseValues();
-        return out;
-    };
-    const std::vector<float> one = run(whole, {to}, 512);
-    const std::vector<float> two = run(halves, {middle, to}, 256);
+    const std::vector<float> one = RunPoints(whole, from, {to}, main, side, 512);
+    const std::vector<float> two = RunPoints(halves, from, {middle, to}, main, side, 256);
     ASSERT_EQ(one.size(), two.size());
     for (std::size_t i = 0; i < one.size(); ++i)
         ASSERT_NEAR(one[i], two[i], 1e-3) << i;
     for (int i = 0; i < P::ParamsCount; ++i)
         EXPECT_EQ(whole.GetInternalValues()[i], halves.GetInternalValues()[i]) << i;
-}
-
-/** A host's ramp from one setting to another over main.size() samples, one point at the end of
-    each block of n: the core's output. */
-std::vector<float> RunRamp(CKordraxCore& core, const std::vector<double>& from, const std::vector<double>& to,
-                           const std::vector<float>& main, const std::vector<float>& side, int n)
-{
-    Init(core, 48000.0);
-    Apply(core, from);
-    CFilterPropertiesVariations variations;
-    variations.SetDefaults(core, 1);
-    for (std::size_t i = 0; i < from.size(); ++i)
-        variations.GetCurrentSet().GetParams().SetValue(static_cast<int>(i), from[i]);
-    std::vector<float> out;
-    SBlock block(n);
-    block.context.variations = &variations;
-    const std::size_t blocks = main.size() / static_cast<std::size_t>(n);
-    for (std::size_t b = 0; b < blocks; ++b)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            block.in[0][i] = main[b * n + i];
-            block.in[1][i] = side[b * n + i];
-        }
-        const double t = static_cast<double>(b + 1) / static_cast<double>(blocks);
-        for (std::size_t i = 0; i < from.size(); ++i)
-        {
-            variations.GetNextSet().GetParams().SetValue(static_cast<int>(i), from[i] + (to[i] - from[i]) * t);
-            variations.GetNextSet().GetDirtyFlags(0).GetItem(static_cast<int>(i)).SetDirty();
-        }
-        variations.ComputeIncrements(n, nullptr);
-        core.Process(block.context);
-        variations.ApplyChanges(true);
-        out.insert(out.end(), block.out[0].begin(), block.out[0].begin() + n);
-    }
-    variations.ReleaseValues();
-    return out;
 }
 
 // Between the designs of a ramp in one block only the moving values are brought up to date:
