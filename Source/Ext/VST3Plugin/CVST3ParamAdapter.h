@@ -290,7 +290,8 @@ private:
         Velmor::System::CMTEventProvider beginCapture;
         Velmor::System::CMTEventProvider endCapture;
     };
-    /** Made once: two threads asking first both make them, one keeps its own. [not the audio thread] */
+    /** Made once, never on the audio thread: two threads asking first both make them, one keeps
+        its own. */
     SEvents& Events();
     /** Notifies the provider of the member given, when the providers were made. */
     void Notify(Velmor::System::CMTEventProvider SEvents::*provider);
