@@ -49,8 +49,7 @@ int32 StepCount(const IConstParamInfo& info) noexcept
 
 CVST3Controller::CVST3Controller(Velmor::Audio::Plugin::CAudioPluginInternalsBase& internals,
                                  Velmor::Core::ICommand* latencyCheck)
-    : mControllerValues(kChannels * kControllersPerChannel, 0.0),
-      mProgramChangeValues(kChannels, 0.0),
+    : mProgramChangeValues(kChannels, 0.0),
       mInternals(&internals),
       mInputs(internals.GetInputParamsInfo(), &internals.GetMIDIController().GetInputCCSettings(), 0, &mNoticeHold),
       mOutputs(internals.GetOutputParamsInfo(), &internals.GetMIDIController().GetOutputCCSettings(),
@@ -68,6 +67,7 @@ CVST3Controller::CVST3Controller(Velmor::Audio::Plugin::CAudioPluginInternalsBas
 CVST3Controller::~CVST3Controller()
 {
     setComponentHandler(nullptr);
+    delete[] mControllerValues.load(std::memory_order_acquire);
 }
 
 void CVST3Controller::DetachInternals() noexcept
@@ -285,7 +285,10 @@ ParamValue CVST3Controller::getParamNormalized(ParamID id)
     if (GetProgramChangeChannelOfParam(id, channel))
         return mProgramChangeValues[static_cast<std::size_t>(channel)];
     if (GetMIDIControllerOfParam(id, channel, controller))
-        return mControllerValues[static_cast<std::size_t>(channel * kControllersPerChannel + controller)];
+    {
+        const double* values = mControllerValues.load(std::memory_order_acquire);
+        return values != nullptr ? values[channel * kControllersPerChannel + controller] : 0.0;
+    }
     return 0.0;
 }
 
@@ -324,8 +327,17 @@ tresult CVST3Controller::setParamNormalized(ParamID id, ParamValue value)
     }
     else if (GetMIDIControllerOfParam(id, channel, controller))
     {
-        double& stored = mControllerValues[static_cast<std::size_t>(channel * kControllersPerChannel + controller)];
-        stored = LimitNormalized(value, stored);
+        double* values = mControllerValues.load(std::memory_order_acquire);
+        const int index = channel * kControllersPerChannel + controller;
+        const double limited = LimitNormalized(value, values != nullptr ? values[index] : 0.0);
+        if (values == nullptr && limited == 0.0)
+            return kResultOk; // what every value reads as until one is set
+        if (values == nullptr)
+        {
+            values = new double[kChannels * kControllersPerChannel]();
+            mControllerValues.store(values, std::memory_order_release);
+        }
+        values[index] = limited;
     }
     else
         return kResultFalse;

@@ -149,7 +149,10 @@ private:
     std::atomic<Velmor::Platform::VST3::IComponentHandler2*> mHandler2{nullptr};
     std::atomic<int32> mRefCount{1};
     std::atomic<bool> mBlocksRunning{false};
-    std::vector<double> mControllerValues;
+    /** The host's values of the "MIDI Controller" parameters (kChannels times
+        kControllersPerChannel), made by the first that is not 0: most hosts never set one.
+        [main thread; read on any] */
+    std::atomic<double*> mControllerValues{nullptr};
     std::vector<double> mProgramChangeValues;
     Velmor::Audio::Plugin::CAudioPluginInternalsBase* mInternals;
     Velmor::Platform::VST3::FUnknown* mComponent = nullptr;

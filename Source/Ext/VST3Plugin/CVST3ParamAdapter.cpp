@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace VelmorExt::VST3Plugin
@@ -106,7 +107,7 @@ void CVST3ParamAdapter::NotifyValueChanged()
         return;
     }
     DeliverHeldNotices(); // what came before goes first
-    mValueChanged.Notify();
+    Notify(&SEvents::valueChanged);
 }
 
 void CVST3ParamAdapter::NotifyCapture(bool begin)
@@ -122,7 +123,7 @@ void CVST3ParamAdapter::NotifyCapture(bool begin)
         return;
     }
     DeliverHeldNotices();
-    (begin ? mBeginCapture : mEndCapture).Notify();
+    Notify(begin ? &SEvents::beginCapture : &SEvents::endCapture);
 }
 
 void CVST3ParamAdapter::DeliverHeldNotices()
@@ -135,14 +136,39 @@ void CVST3ParamAdapter::DeliverHeldNotices()
     // The values went with the first gesture held, inside it: after its begin, before its end.
     if (changes > 0 && begin)
     {
-        mBeginCapture.Notify();
+        Notify(&SEvents::beginCapture);
         --changes;
         begin = false;
     }
     if ((held & kHeldValue) != 0)
-        mValueChanged.Notify();
+        Notify(&SEvents::valueChanged);
     for (; changes > 0; --changes, begin = !begin)
-        (begin ? mBeginCapture : mEndCapture).Notify();
+        Notify(begin ? &SEvents::beginCapture : &SEvents::endCapture);
+}
+
+CVST3ParamAdapter::~CVST3ParamAdapter()
+{
+    delete mEvents.load(std::memory_order_acquire);
+}
+
+CVST3ParamAdapter::SEvents& CVST3ParamAdapter::Events()
+{
+    SEvents* events = mEvents.load(std::memory_order_acquire);
+    if (events != nullptr)
+        return *events;
+    auto made = std::make_unique<SEvents>();
+    // The loser of a race takes the winner's; release: a notifying thread that finds the
+    // pointer finds the providers built.
+    if (mEvents.compare_exchange_strong(events, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made.release();
+    return *events;
+}
+
+void CVST3ParamAdapter::Notify(Velmor::System::CMTEventProvider SEvents::*provider)
+{
+    // Not made yet: nobody was ever given a provider, so nobody listens.
+    if (SEvents* events = mEvents.load(std::memory_order_acquire))
+        (events->*provider).Notify();
 }
 
 void CVST3ParamAdapter::SetHostValue(double normalized) noexcept

@@ -159,6 +159,7 @@ public:
     using ParamID = Velmor::Platform::VST3::ParamID;
 
     CVST3ParamAdapter() = default;
+    ~CVST3ParamAdapter() override;
     CVST3ParamAdapter(const CVST3ParamAdapter&) = delete;
     CVST3ParamAdapter& operator=(const CVST3ParamAdapter&) = delete;
 
@@ -174,7 +175,7 @@ public:
         that outlives the component that owned the settings. [main thread] */
     void DetachSetting() noexcept { mSetting.store(nullptr, std::memory_order_release); }
 
-    Velmor::Core::IEventProvider* GetValueChangedEventProvider() override { return &mValueChanged; }
+    Velmor::Core::IEventProvider* GetValueChangedEventProvider() override { return &Events().valueChanged; }
     double GetValue() const override { return mValue.load(std::memory_order_acquire); }
     const IConstParamInfo& GetInfo() const override { return mInfo; }
     const Velmor::DataModel::IConstObjectInfo& GetObjectInfo() const override { return mInfo; }
@@ -184,8 +185,8 @@ public:
     void BeginCapture() override;
     void EndCapture() override;
     bool IsCapturing() const override { return mCapturing.load(std::memory_order_acquire) != 0; }
-    Velmor::Core::IEventProvider* GetBeginCaptureEventProvider() override { return &mBeginCapture; }
-    Velmor::Core::IEventProvider* GetEndCaptureEventProvider() override { return &mEndCapture; }
+    Velmor::Core::IEventProvider* GetBeginCaptureEventProvider() override { return &Events().beginCapture; }
+    Velmor::Core::IEventProvider* GetEndCaptureEventProvider() override { return &Events().endCapture; }
 
     ParamID GetIdentifier() const noexcept { return mIdentifier; }
     double ToNormalized(double plain) const noexcept;
@@ -281,6 +282,20 @@ private:
     void NotifyValueChanged();
     void NotifyCapture(bool begin);
 
+    /** Most adapters are never listened to (a host without the editor open attaches nothing):
+        their providers are made when one is first asked for, on whatever thread attaches. */
+    struct SEvents
+    {
+        Velmor::System::CMTEventProvider valueChanged;
+        Velmor::System::CMTEventProvider beginCapture;
+        Velmor::System::CMTEventProvider endCapture;
+    };
+    /** Made once, never on the audio thread: two threads asking first both make them, one keeps
+        its own. */
+    SEvents& Events();
+    /** Notifies the provider of the member given, when the providers were made. */
+    void Notify(Velmor::System::CMTEventProvider SEvents::*provider);
+
     static constexpr double kNoHostValue = -1.0;
 
     ParamID mIdentifier = 0;
@@ -292,9 +307,7 @@ private:
     CVST3EditRoute* mRoute = nullptr;
     CVST3NoticeHold* mHold = nullptr;
     std::atomic<std::uint32_t> mHeld{0};
-    Velmor::System::CMTEventProvider mValueChanged;
-    Velmor::System::CMTEventProvider mBeginCapture;
-    Velmor::System::CMTEventProvider mEndCapture;
+    std::atomic<SEvents*> mEvents{nullptr};
     std::atomic<int> mCapturing{0}; // kHostGesture | kBlockGesture
     Velmor::System::CChangeBits mPendingOutput;
     std::atomic<double> mValue{0.0};

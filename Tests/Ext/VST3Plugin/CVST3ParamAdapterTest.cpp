@@ -3,6 +3,7 @@
 #include "Ext/VST3Plugin/CVST3ParamsAdapter.h"
 #include "Ext/VST3Plugin/VST3TestObjects.h"
 #include "Platform/VST3/IComponentHandler.h"
+#include "Support/AllocationCounter.h"
 #include "Velmor/Audio/Plugin/MIDIControl/CMIDICCSetting.h"
 #include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/DataModel/Objects/Params/CParamInfo.h"
@@ -339,6 +340,85 @@ TEST(CVST3ParamAdapter, ANoticeOffTheHoldingThreadComesAfterTheHeldOnes)
     EXPECT_TRUE(log.heard.empty());
     adapter.EndCapture();
     EXPECT_EQ(log.heard, (std::vector<std::string>{"begin", "value", "end"}));
+}
+
+// The first threads to ask for an adapter's providers (an editor's loop, a host's thread) may
+// race each other and a block that notifies: all of them get the same providers, and a listener
+// added through either hears the next change.
+TEST(CVST3ParamAdapter, ProvidersAskedForOnTwoThreadsAtOnceAreOneSet)
+{
+    for (int round = 0; round < 50; ++round)
+    {
+        CVST3ParamAdapter adapter;
+        adapter.Init(2, Gain(), nullptr);
+        std::atomic<bool> go{false};
+        Velmor::Core::IEventProvider* asked[2] = {};
+        Velmor::Core::IEventProvider* ends[2] = {};
+        std::thread askers[2];
+        for (int t = 0; t < 2; ++t)
+            askers[t] = std::thread([&, t] {
+                while (!go.load())
+                {
+                }
+                asked[t] = adapter.GetValueChangedEventProvider();
+                ends[t] = adapter.GetEndCaptureEventProvider();
+            });
+        std::thread block([&] {
+            while (!go.load())
+            {
+            }
+            for (int i = 0; i < 20; ++i)
+                adapter.SetPlainValue(i);
+        });
+        go.store(true);
+        for (std::thread& t : askers)
+            t.join();
+        block.join();
+        ASSERT_NE(asked[0], nullptr);
+        EXPECT_EQ(asked[0], asked[1]);
+        EXPECT_EQ(ends[0], ends[1]);
+        CCounter changed;
+        asked[1]->AddListener(changed);
+        adapter.SetPlainValue(-5.0);
+        EXPECT_EQ(changed.count, 1);
+        asked[1]->PurgeListener(&changed);
+    }
+}
+
+// A host without the editor open listens to none of its thousands of adapters: they make no
+// providers, the changes and gestures they see meanwhile go to nobody and allocate nothing, and
+// a listener that comes later hears what follows.
+TEST(CVST3ParamsAdapter, AdaptersNobodyListensToMakeNoProviders)
+{
+    constexpr int kParams = 64;
+    TList<CParamInfo, IConstParamInfo> params;
+    for (int i = 0; i < kParams; ++i)
+        params.items.push_back(Gain());
+    const Velmor::Testing::CAllocationCounter built;
+    CVST3ParamsAdapter inputs(params, nullptr, 0);
+    // The description's copy and the adapter's own fields: three providers of 120 bytes more
+    // would go beyond.
+    EXPECT_LE(built.GetBytes(), kParams * 720);
+    {
+        const Velmor::Testing::CAllocationCounter unheard;
+        for (int i = 0; i < kParams; ++i)
+        {
+            CVST3ParamAdapter& adapter = inputs.GetAdapter(i);
+            adapter.SetBlockValue(0.25);
+            adapter.SetPlainValue(3.0);
+            adapter.BeginCapture();
+            adapter.EndCapture();
+        }
+        EXPECT_EQ(unheard.GetCount(), 0);
+    }
+    CVST3ParamAdapter& adapter = inputs.GetAdapter(kParams - 1);
+    SObserved observed(adapter);
+    adapter.BeginCapture();
+    adapter.SetPlainValue(-3.0);
+    adapter.EndCapture();
+    EXPECT_EQ(observed.changed.count, 1);
+    EXPECT_EQ(observed.begun.count, 1);
+    EXPECT_EQ(observed.ended.count, 1);
 }
 
 TEST(CVST3ParamsAdapter, AdaptersTakeTheirDescriptionDefaultIdentifierAndSetting)

@@ -379,9 +379,21 @@ TEST_F(VST3PlugTest, MIDIMappingUnitsAndUnknownIdentifiers)
     for (int32 index : {-1, 17, 1000})
         EXPECT_EQ(controller->getUnitInfo(index, unit), kResultFalse) << index;
 
-    // A "MIDI Controller" value is kept by the controller only.
+    // A "MIDI Controller" value is kept by the controller only. Their table (every channel's
+    // controllers) is made by the first value that is not 0, what they all read until then.
+    {
+        const Velmor::Testing::CAllocationCounter unset;
+        EXPECT_EQ(controller->setParamNormalized(id, 0.0), kResultOk);
+        EXPECT_EQ(controller->setParamNormalized(id + 1, -1.0), kResultOk);
+        EXPECT_EQ(unset.GetCount(), 0);
+    }
+    EXPECT_EQ(controller->getParamNormalized(id), 0.0);
+    const Velmor::Testing::CAllocationCounter first;
     EXPECT_EQ(controller->setParamNormalized(id, 0.25), kResultOk);
+    EXPECT_GE(first.GetBytes(), static_cast<std::int64_t>(16 * 130 * sizeof(double)));
     EXPECT_EQ(controller->getParamNormalized(id), 0.25);
+    EXPECT_EQ(controller->getParamNormalized(id + 1), 0.0);
+    EXPECT_EQ(controller->getParamNormalized(id - 1), 0.0);
     EXPECT_TRUE(Processor().midi.empty());
     EXPECT_EQ(controller->setParamNormalized(5000, 0.5), kResultFalse);
     EXPECT_EQ(controller->setParamNormalized(0x80000000u, 0.5), kResultFalse);

@@ -518,6 +518,7 @@ void CAggregateFilter::Init(const CProcessSetup& setup, double sampleRate)
         filter->Init(subSetup, sampleRate);
         if (item.mBypassManager)
         {
+            item.mBypassManager->SetSharedScratch(&mBypassScratch);
             item.mBypassManager->Init(filter, setup.maxBlockSize, sampleRate);
             item.mBypassManager->SetFadeTime(mBypassRampDuration);
         }

@@ -499,6 +499,9 @@ private:
     int mIOConfigurationIndex = -1;
     CFilterProductInfo mProductInfo;
     double mBypassRampDuration = 20.0;
+    /** The fade scratch of every sub-filter's bypass manager: they run one after another. A
+        copy's managers take its own at its Init. */
+    CFilterBypassManager::CStreams mBypassScratch;
     Containers::TConstVectorMapper<DataModel::Objects::IConstParamInfo> mInputParams;
     Containers::TConstVectorMapper<DataModel::Objects::IConstStringInfo> mInputStrings;
     Containers::TConstVectorMapper<DataModel::Objects::IConstCurveInfo> mInputCurves;

@@ -123,8 +123,9 @@ void CFilterBypassManager::Init(IFilter* processor, int maxBlockSize, double sam
     // A processor that switches itself only runs on the caller's streams (ForwardBlock): with
     // nothing to fade or delay here, it takes neither scratch nor dry lines.
     const bool passesThrough = mHandlesBypass;
-    if (!passesThrough && channels > mScratch.GetCount())
-        mScratch.SetSize(channels, false);
+    CStreams& scratch = GetScratch();
+    if (!passesThrough && channels > scratch.GetCount())
+        scratch.SetSize(channels, false);
     mDryLines.SetSize(passesThrough ? 0 : inputs, true);
     mDryMap.SetSize(channels, true);
 
@@ -135,8 +136,8 @@ void CFilterBypassManager::Init(IFilter* processor, int maxBlockSize, double sam
     }
     else
     {
-        for (int i = 0; !passesThrough && i < mScratch.GetCount(); ++i)
-            mScratch[i].SetSize(maxBlockSize, false);
+        for (int i = 0; !passesThrough && i < scratch.GetCount(); ++i)
+            scratch[i].SetSize(maxBlockSize, false);
         // A block's worth beyond the latency: a latency that shows or grows later within it
         // (a hosted processor's report) takes no allocation on the audio thread.
         for (int i = 0; i < mDryLines.GetCount(); ++i)
@@ -227,17 +228,18 @@ void CFilterBypassManager::CheckLatency() noexcept
 CFilterBypassManager::CStreams& CFilterBypassManager::PrepareScratch(int count, int n, bool silence) noexcept
 {
     // Within the sizes Init gave nothing allocates; a larger block grows the streams here.
-    mScratch.SetSize(count, false);
+    CStreams& scratch = GetScratch();
+    scratch.SetSize(count, false);
     for (int i = 0; i < count; ++i)
     {
-        CDynamicAudioStream& stream = mScratch[i];
+        CDynamicAudioStream& stream = scratch[i];
         stream.SetSize(n, false);
         if (silence)
             SilenceAudioStream(stream);
         else
             stream.SetSilent(false);
     }
-    return mScratch;
+    return scratch;
 }
 
 CFilterBypassManager::IStreams& CFilterBypassManager::ComputeDry(IStreams& inputs, int n) noexcept

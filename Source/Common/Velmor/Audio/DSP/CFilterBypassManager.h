@@ -44,6 +44,13 @@ public:
     void Init(IFilter* processor, int maxBlockSize, double sampleRate);
     /** A copy's manager follows the copied processor. */
     void SetProcessor(IFilter* processor) noexcept;
+
+    /** The fades' scratch streams, shared by managers that never run at the same time (the
+        siblings of one aggregate, which it runs one after another): they hold nothing from one
+        block to the next. Given before Init, which sizes them to this manager's needs too;
+        null (a copy's start): its own. Borrowed. */
+    using CStreams = CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream>;
+    void SetSharedScratch(CStreams* scratch) noexcept { mSharedScratch = scratch; }
     /** Fade time in milliseconds; 0 switches at once. A running fade goes on at the new speed. */
     void SetFadeTime(double milliseconds) noexcept;
     /** Always forwarded to the processor; a change starts a fade once a block was processed. */
@@ -129,7 +136,6 @@ public:
     double GetFadeTime() const noexcept { return mFadeTime; }
 
 private:
-    using CStreams = CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream>;
     using IStreams = Containers::IVector<IAudioStream>;
 
     /** Process's general case: fades, latency, bypass, a parked or bypass-handling processor. */
@@ -227,7 +233,10 @@ private:
         int dryLimit = 0;
     };
     SChannels mChannels;
+    CStreams& GetScratch() noexcept { return mSharedScratch != nullptr ? *mSharedScratch : mScratch; }
+
     CStreams mScratch;
+    CStreams* mSharedScratch = nullptr;
     CStreams mDryLines;
     Containers::TVectorMapper<IAudioStream> mDryMap;
 };

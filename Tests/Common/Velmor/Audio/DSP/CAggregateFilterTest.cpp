@@ -1,6 +1,7 @@
 #include "Velmor/Audio/DSP/CAggregateFilter.h"
 
 #include "ChainTestSupport.h"
+#include "Support/AllocationCounter.h"
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/CFilterChain.h"
 #include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
@@ -175,6 +176,65 @@ TEST(CAggregateFilter, EnableParameterSwitchesTheBypassManagerAtEveryHandOver)
     chain.SetBypass(true);
     EXPECT_TRUE(chain.GetFilterItem(0).GetBypassManager()->IsActive());
     EXPECT_FALSE(dynamic_cast<const CGainFilter&>(*chain.GetFilterItem(0).GetFilter()).IsBypassed());
+}
+
+// The switched sub-filters of one aggregate run one after another, so their managers fade
+// through one scratch, sized once at Init: switched off and on again together, the aggregate
+// sounds as when each manager fades through a scratch of its own.
+TEST(CAggregateFilter, SwitchedSubFiltersFadeThroughOneScratchAsEachWouldAlone)
+{
+    constexpr int kItems = 6, kChannels = 2, kBlock = 1024;
+    const double gains[kItems] = {1.5, 0.5, 2.0, 0.75, 1.25, 0.9};
+    CProcessSetup setup;
+    setup.maxBlockSize = kBlock;
+    std::vector<std::pair<int, double>> offs, ons;
+    CFilterChain shared(kItems), own(kItems);
+    for (CFilterChain* chain : {&shared, &own})
+    {
+        for (int i = 0; i < kItems; ++i)
+        {
+            chain->AddFilter(new CGainFilter(kChannels), true);
+            chain->AddFilterEnableParam(("On " + std::to_string(i)).c_str(), true);
+        }
+        const Velmor::Testing::CAllocationCounter init;
+        chain->Init(setup, 48000.0);
+        if (chain == &shared)
+        {
+            // Each manager's dry lines and one scratch: a scratch for each would be as much again.
+            const std::int64_t lines = std::int64_t{kChannels} * kBlock * static_cast<std::int64_t>(sizeof(float));
+            EXPECT_LT(init.GetBytes(), (kItems + kItems / 2) * lines);
+        }
+        for (int i = 0; i < kItems; ++i)
+        {
+            // Gains of their own after Init, which gave each its parameter's default.
+            dynamic_cast<CGainFilter&>(*chain->GetFilterItem(i).GetFilter()).mGain = gains[i];
+            if (chain == &own)
+                chain->GetFilterItem(i).GetBypassManager()->SetSharedScratch(nullptr);
+        }
+    }
+    for (int i = 0; i < kItems; ++i)
+    {
+        offs.emplace_back(i, 0.0);
+        ons.emplace_back(i, 1.0);
+    }
+    const auto input = [](int c, int k) { return 0.25f + 0.01f * static_cast<float>((k * (c + 3)) % 17); };
+    bool faded = false;
+    for (int block = 0; block < 12; ++block)
+    {
+        SCOPED_TRACE(block);
+        SChannels outputs[2] = {{kChannels, kChannels, kBlock, +input}, {kChannels, kChannels, kBlock, +input}};
+        int k = 0;
+        for (CFilterChain* chain : {&shared, &own})
+        {
+            if (block == 1 || block == 6)
+                HandOver(*chain, block == 1 ? offs : ons, false);
+            chain->Process(outputs[k++].context);
+        }
+        faded = faded || shared.GetFilterItem(0).GetBypassManager()->GetState() != CFilterBypassManager::kSteady;
+        for (int c = 0; c < kChannels; ++c)
+            ASSERT_EQ(outputs[0].Output(c), outputs[1].Output(c)) << "channel " << c;
+    }
+    EXPECT_TRUE(faded);
 }
 
 TEST(CAggregateFilter, VariationsAreScaledWithoutOffsetAndTrimmedWhenNothingMoves)

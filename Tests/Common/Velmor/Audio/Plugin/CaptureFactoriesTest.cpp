@@ -357,6 +357,92 @@ TEST(TMTCaptureObjectFactory, CaptureNotifiesOnlyOnChange)
     EXPECT_EQ(ends.Get(), 1);
 }
 
+// Outputs nobody shows (a host without the editor open) make no providers: their changes and
+// gestures meanwhile go to nobody and allocate nothing, and a listener that comes later hears
+// what follows.
+TEST(TMTCaptureObjectFactory, OutputsNobodyListensToMakeNoProviders)
+{
+    constexpr int kCurves = 16;
+    TObjectList<CCurveInfo, IConstCurveInfo> infos;
+    for (int i = 0; i < kCurves; ++i)
+        infos.items.emplace_back("c");
+    Math::CConstantFunction held(1.0);
+    TValueList<const Math::IFunction&> values;
+    values.values.assign(kCurves, held);
+    const CAllocationCounter built;
+    TConstMTCaptureObjectFactories<IConstCurveInfo> curves(infos, values, nullptr);
+    // The descriptions' copies: three providers of 120 bytes for each would go beyond.
+    EXPECT_LE(built.GetBytes(), kCurves * 1250);
+    {
+        const CAllocationCounter unheard;
+        for (int i = 0; i < kCurves; ++i)
+        {
+            auto& factory = curves.GetFactory(i);
+            factory.ShareValue(held);
+            factory.BeginCapture();
+            factory.EndCapture();
+        }
+        curves.PublishChanges();
+        EXPECT_EQ(unheard.GetCount(), 0);
+    }
+    auto& factory = curves.GetFactory(kCurves - 1);
+    CEventCounter changes(factory.GetValueChangedEventProvider());
+    CEventCounter begins(factory.GetBeginCaptureEventProvider());
+    factory.ShareValue(held);
+    curves.PublishChanges();
+    factory.BeginCapture();
+    EXPECT_EQ(changes.Get(), 1);
+    EXPECT_EQ(begins.Get(), 1);
+}
+
+// The first threads to ask for a factory's providers (an editor's loop, a host's thread) may race
+// each other and a thread that publishes: all of them get the same providers.
+TEST(TMTCaptureObjectFactory, ProvidersAskedForOnTwoThreadsAtOnceAreOneSet)
+{
+    TObjectList<CStringInfo, IConstStringInfo> infos;
+    infos.items.emplace_back("s");
+    TValueList<const char*> values;
+    values.values = {"x"};
+    for (int round = 0; round < 50; ++round)
+    {
+        TConstMTCaptureObjectFactories<IConstStringInfo> strings(infos, values, nullptr);
+        auto& factory = strings.GetFactory(0);
+        std::atomic<bool> go{false};
+        Core::IEventProvider* changed[2] = {};
+        Core::IEventProvider* ended[2] = {};
+        std::thread askers[2];
+        for (int t = 0; t < 2; ++t)
+            askers[t] = std::thread([&, t] {
+                while (!go.load())
+                {
+                }
+                changed[t] = factory.GetValueChangedEventProvider();
+                ended[t] = factory.GetEndCaptureEventProvider();
+            });
+        std::thread publisher([&] {
+            while (!go.load())
+            {
+            }
+            for (int i = 0; i < 20; ++i)
+            {
+                factory.SetValue(i % 2 == 0 ? "a" : "b");
+                factory.BeginCapture();
+                factory.EndCapture();
+            }
+        });
+        go.store(true);
+        for (std::thread& t : askers)
+            t.join();
+        publisher.join();
+        ASSERT_NE(changed[0], nullptr);
+        EXPECT_EQ(changed[0], changed[1]);
+        EXPECT_EQ(ended[0], ended[1]);
+        CEventCounter changes(changed[1]);
+        factory.SetValue("c");
+        EXPECT_EQ(changes.Get(), 1);
+    }
+}
+
 TEST(CaptureFactories, AudioAndModelThreadsHandOverWithoutRaces)
 {
     // Inputs: the main thread writes texts, the audio thread takes them.

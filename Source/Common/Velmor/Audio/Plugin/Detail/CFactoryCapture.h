@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/System/Sync/CMTEventProvider.h"
+#include "Velmor/System/Sync/TLazyMTEventProviders.h"
 
 #include <atomic>
 
@@ -15,22 +15,25 @@ public:
     void Begin()
     {
         if (!mCapturing.exchange(true, std::memory_order_acq_rel))
-            mBegin.Notify();
+            mEvents.Notify(kBegin);
     }
 
     void End()
     {
         if (mCapturing.exchange(false, std::memory_order_acq_rel))
-            mEnd.Notify();
+            mEvents.Notify(kEnd);
     }
 
     bool IsCapturing() const noexcept { return mCapturing.load(std::memory_order_acquire); }
-    Core::IEventProvider* GetBeginEvent() noexcept { return &mBegin; }
-    Core::IEventProvider* GetEndEvent() noexcept { return &mEnd; }
+    Core::IEventProvider* GetBeginEvent() { return &mEvents.Get(kBegin); }
+    Core::IEventProvider* GetEndEvent() { return &mEvents.Get(kEnd); }
+    bool AreEventsMade() const noexcept { return mEvents.AreMade(); }
 
 private:
-    System::CMTEventProvider mBegin;
-    System::CMTEventProvider mEnd;
+    static constexpr int kBegin = 0;
+    static constexpr int kEnd = 1;
+    // An output's gestures are followed by an editor at most.
+    System::TLazyMTEventProviders<2> mEvents;
     std::atomic<bool> mCapturing{false};
 };
 

@@ -5,7 +5,7 @@
 #include "Velmor/Core/ILock.h"
 #include "Velmor/DataModel/CaptureTemplates/TCaptureObjectKind.h"
 #include "Velmor/DataModel/CaptureTemplates/TICaptureObjectFactory.h"
-#include "Velmor/System/Sync/CMTEventProvider.h"
+#include "Velmor/System/Sync/TLazyMTEventProviders.h"
 
 #include <atomic>
 #include <type_traits>
@@ -32,7 +32,7 @@ public:
     TMTCaptureObjectFactory& operator=(const TMTCaptureObjectFactory&) = delete;
     ~TMTCaptureObjectFactory() override = default;
 
-    Core::IEventProvider* GetValueChangedEventProvider() override { return &mValueChanged; }
+    Core::IEventProvider* GetValueChangedEventProvider() override { return &mValueChanged.Get(0); }
 
     /** A copy made under the lock; a string factory holding null answers null. */
     Created CreateValue() const override
@@ -58,7 +58,7 @@ public:
             mCell.Store(value);
         mChanged.store(true, std::memory_order_release);
         UnlockExternal();
-        mValueChanged.Notify();
+        mValueChanged.Notify(0);
     }
 
     void BeginCapture() override { mCapture.Begin(); }
@@ -83,7 +83,7 @@ public:
         LockExternal();
         mChanged.store(false, std::memory_order_release);
         UnlockExternal();
-        mValueChanged.Notify();
+        mValueChanged.Notify(0);
     }
 
     bool HasChanged() const noexcept { return mChanged.load(std::memory_order_acquire); }
@@ -118,7 +118,8 @@ private:
     Detail::TSharedValueCell<T, typename Kind::Equals> mCell;
     Core::ILock* mExternalLock = nullptr;
     CInfo mInfo;
-    System::CMTEventProvider mValueChanged;
+    // Made for the first listener: an output nobody shows has none.
+    System::TLazyMTEventProviders<1> mValueChanged;
     Detail::CFactoryCapture mCapture;
     std::atomic<bool> mChanged{true};
 };

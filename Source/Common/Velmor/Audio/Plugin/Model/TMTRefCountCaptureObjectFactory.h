@@ -8,7 +8,7 @@
 #include "Velmor/DataModel/CaptureTemplates/TCaptureObjectKind.h"
 #include "Velmor/DataModel/CaptureTemplates/TICaptureObjectFactory.h"
 #include "Velmor/System/Sync/CCriticalSection.h"
-#include "Velmor/System/Sync/CMTEventProvider.h"
+#include "Velmor/System/Sync/TLazyMTEventProviders.h"
 #include "Velmor/System/Threads/Threads.h"
 
 #include <atomic>
@@ -57,7 +57,7 @@ public:
         lock->Unlock();
     }
 
-    Core::IEventProvider* GetValueChangedEventProvider() override { return &mValueChanged; }
+    Core::IEventProvider* GetValueChangedEventProvider() override { return &mValueChanged.Get(0); }
 
     /** A copy of the current value, made under the lock; never null (texts may be ""). */
     Created CreateValue() const override
@@ -221,7 +221,7 @@ private:
         mChanged.store(true, std::memory_order_release);
         UnlockExternal();
         Retire(previous);
-        mValueChanged.Notify();
+        mValueChanged.Notify(0);
     }
 
     // Lists the item (when given) and purges, under the release-list lock; never with the
@@ -270,7 +270,8 @@ private:
     std::list<IItem*> mReleaseList;
     System::ThreadHandle mReleaseThread{};
     bool mBound = false;
-    System::CMTEventProvider mValueChanged;
+    // Made for the first listener: an output nobody shows has none.
+    System::TLazyMTEventProviders<1> mValueChanged;
     Detail::CFactoryCapture mCapture;
     std::atomic<bool> mChanged{true};
     std::unique_ptr<IPostCreateCallback> mPostCreate;
