@@ -334,8 +334,12 @@ tresult CVST3Controller::setParamNormalized(ParamID id, ParamValue value)
             return kResultOk; // what every value reads as until one is set
         if (values == nullptr)
         {
-            values = new double[kChannels * kControllersPerChannel]();
-            mControllerValues.store(values, std::memory_order_release);
+            // A host calling from two threads at once must not leave two tables: the loser
+            // takes the winner's.
+            auto made = std::make_unique<double[]>(kChannels * kControllersPerChannel);
+            if (mControllerValues.compare_exchange_strong(values, made.get(), std::memory_order_acq_rel,
+                                                          std::memory_order_acquire))
+                values = made.release();
         }
         values[index] = limited;
     }
