@@ -4,6 +4,7 @@
 #include "Ext/VST3Plugin/VST3TestObjects.h"
 #include "Platform/VST3/IComponentHandler.h"
 #include "Support/AllocationCounter.h"
+#include "Support/AtOnce.h"
 #include "Velmor/Audio/Plugin/MIDIControl/CMIDICCSetting.h"
 #include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/DataModel/Objects/Params/CParamInfo.h"
@@ -12,8 +13,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -193,7 +194,8 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
 {
     // A repeated block point skips its conversions only while nothing they read changed. Each
     // step goes to two adapters, points through SetBlockValue on one and SetNormalizedValue on
-    // the other, whose values and notices must stay the same.
+    // the other, whose values and notices must stay the same; moving points right after each
+    // change of the setting are converted under the new one.
     using Velmor::DataModel::Objects::EParamValueCurve;
     enum class EStep
     {
@@ -209,15 +211,16 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
         EStep step;
         double value;
     } steps[] = {
-        {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Curve, 0.0},
-        {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Min, -6.0},   {EStep::Point, 0.3},
-        {EStep::Max, 3.0},    {EStep::Point, 0.3},  {EStep::Edit, 7.0},   {EStep::Point, 0.3},
+        {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Point, 0.3},
+        {EStep::Curve, 0.0},  {EStep::Point, 0.3},  {EStep::Point, 0.3},
+        {EStep::Min, -6.0},   {EStep::Point, 0.3},  {EStep::Max, 3.0},
+        {EStep::Point, 0.3},  {EStep::Edit, 7.0},   {EStep::Point, 0.3},
         {EStep::Point, 0.3},  {EStep::Point, 0.7},  {EStep::Point, 0.3},
-        // Moving points right after each change of the setting: converted under the new one.
-        {EStep::Min, -12.0},  {EStep::Point, 0.4},  {EStep::Point, 0.45}, {EStep::Max, 9.0},
-        {EStep::Point, 0.5},  {EStep::Curve, 0.0},  {EStep::Point, 0.55}, {EStep::Point, 0.55},
-        {EStep::Detach, 0.0}, {EStep::Point, 0.6},
-        {EStep::Point, 0.3},  {EStep::Point, std::nan("")}, {EStep::Point, 1.5}, {EStep::Point, 1.5},
+        {EStep::Min, -12.0},  {EStep::Point, 0.4},  {EStep::Point, 0.45},
+        {EStep::Max, 9.0},    {EStep::Point, 0.5},  {EStep::Curve, 0.0},
+        {EStep::Point, 0.55}, {EStep::Point, 0.55}, {EStep::Detach, 0.0},
+        {EStep::Point, 0.6},  {EStep::Point, 0.3},  {EStep::Point, std::nan("")},
+        {EStep::Point, 1.5},  {EStep::Point, 1.5},
     };
     CMIDICCSetting settings[2];
     CVST3ParamAdapter adapters[2];
@@ -237,7 +240,7 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
                 break;
             case EStep::Curve:
                 settings[a].SetCurve(settings[a].GetCurve() == EParamValueCurve::Log2 ? EParamValueCurve::Exp2
-                                                                                     : EParamValueCurve::Log2);
+                                                                                      : EParamValueCurve::Log2);
                 break;
             case EStep::Min: settings[a].SetMin(s.value); break;
             case EStep::Max: settings[a].SetMax(s.value); break;
@@ -351,29 +354,17 @@ TEST(CVST3ParamAdapter, ProvidersAskedForOnTwoThreadsAtOnceAreOneSet)
     {
         CVST3ParamAdapter adapter;
         adapter.Init(2, Gain(), nullptr);
-        std::atomic<bool> go{false};
         Velmor::Core::IEventProvider* asked[2] = {};
         Velmor::Core::IEventProvider* ends[2] = {};
-        std::thread askers[2];
-        for (int t = 0; t < 2; ++t)
-            askers[t] = std::thread([&, t] {
-                while (!go.load())
-                {
-                }
-                asked[t] = adapter.GetValueChangedEventProvider();
-                ends[t] = adapter.GetEndCaptureEventProvider();
-            });
-        std::thread block([&] {
-            while (!go.load())
-            {
-            }
-            for (int i = 0; i < 20; ++i)
-                adapter.SetPlainValue(i);
-        });
-        go.store(true);
-        for (std::thread& t : askers)
-            t.join();
-        block.join();
+        const auto ask = [&](int t) {
+            asked[t] = adapter.GetValueChangedEventProvider();
+            ends[t] = adapter.GetEndCaptureEventProvider();
+        };
+        Velmor::Testing::RunAtOnce({[&] { ask(0); }, [&] { ask(1); },
+                                    [&] {
+                                        for (int i = 0; i < 20; ++i)
+                                            adapter.SetPlainValue(i);
+                                    }});
         ASSERT_NE(asked[0], nullptr);
         EXPECT_EQ(asked[0], asked[1]);
         EXPECT_EQ(ends[0], ends[1]);

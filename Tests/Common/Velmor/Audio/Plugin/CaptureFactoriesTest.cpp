@@ -9,6 +9,7 @@
 
 #include "PluginTestSupport.h"
 #include "Support/AllocationCounter.h"
+#include "Support/AtOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -407,33 +408,21 @@ TEST(TMTCaptureObjectFactory, ProvidersAskedForOnTwoThreadsAtOnceAreOneSet)
     {
         TConstMTCaptureObjectFactories<IConstStringInfo> strings(infos, values, nullptr);
         auto& factory = strings.GetFactory(0);
-        std::atomic<bool> go{false};
         Core::IEventProvider* changed[2] = {};
         Core::IEventProvider* ended[2] = {};
-        std::thread askers[2];
-        for (int t = 0; t < 2; ++t)
-            askers[t] = std::thread([&, t] {
-                while (!go.load())
-                {
-                }
-                changed[t] = factory.GetValueChangedEventProvider();
-                ended[t] = factory.GetEndCaptureEventProvider();
-            });
-        std::thread publisher([&] {
-            while (!go.load())
-            {
-            }
-            for (int i = 0; i < 20; ++i)
-            {
-                factory.SetValue(i % 2 == 0 ? "a" : "b");
-                factory.BeginCapture();
-                factory.EndCapture();
-            }
-        });
-        go.store(true);
-        for (std::thread& t : askers)
-            t.join();
-        publisher.join();
+        const auto ask = [&](int t) {
+            changed[t] = factory.GetValueChangedEventProvider();
+            ended[t] = factory.GetEndCaptureEventProvider();
+        };
+        Velmor::Testing::RunAtOnce({[&] { ask(0); }, [&] { ask(1); },
+                                    [&] {
+                                        for (int i = 0; i < 20; ++i)
+                                        {
+                                            factory.SetValue(i % 2 == 0 ? "a" : "b");
+                                            factory.BeginCapture();
+                                            factory.EndCapture();
+                                        }
+                                    }});
         ASSERT_NE(changed[0], nullptr);
         EXPECT_EQ(changed[0], changed[1]);
         EXPECT_EQ(ended[0], ended[1]);
