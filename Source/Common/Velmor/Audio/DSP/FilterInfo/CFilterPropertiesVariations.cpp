@@ -56,14 +56,6 @@ void CFilterPropertiesVariations::SetDefaults(const IFilter& filter, int entries
     ReserveIncrements(entries);
 }
 
-void CFilterPropertiesVariations::SetParamsChangeHint(const int* indices, int count) noexcept
-{
-    mHint.indices = indices;
-    mHint.count = count;
-    mHint.valid = true;
-    mHint.cleared = mHint.cleared && count == 0;
-}
-
 void CFilterPropertiesVariations::ClearCurrentFlags() noexcept
 {
     if (mHint.valid)

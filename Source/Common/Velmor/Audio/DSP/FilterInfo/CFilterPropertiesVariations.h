@@ -60,7 +60,13 @@ public:
         parameters' increments, the copy and the flag clearing walk only these. Ends with
         ApplyChanges, ClearParamsChangeHint, Resize and SetDefaults; without it every parameter is
         walked. Only for an owner that is the sole writer of the parameter flags. */
-    void SetParamsChangeHint(const int* indices, int count) noexcept;
+    void SetParamsChangeHint(const int* indices, int count) noexcept
+    {
+        mHint.indices = indices;
+        mHint.count = count;
+        mHint.valid = true;
+        mHint.cleared = mHint.cleared && count == 0;
+    }
     void ClearParamsChangeHint() noexcept { mHint.valid = false; }
     bool HasParamsChangeHint() const noexcept { return mHint.valid; }
     /** The hint's indices (count of them), null without a hint. */

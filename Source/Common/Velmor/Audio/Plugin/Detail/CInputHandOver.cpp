@@ -252,9 +252,11 @@ DSP::CFilterProperties* CInputHandOver::Collect() noexcept
             MarkAll(next.GetDirtyFlags(kind));
         return &next;
     }
+    if (!changed)
+        return nullptr;
     if (listComplete)
         mVariations.SetParamsChangeHint(mChangedParams.data(), mChangedParamsCount);
-    return changed ? &next : nullptr;
+    return &next;
 }
 
 DSP::CFilterProperties* CInputHandOver::CollectForDirectSet() noexcept

@@ -326,7 +326,7 @@ TEST_F(InputHandOverTest, TheChangeHintListsEveryFlaggedParameterOnce)
         bool setup, intakeBefore, hinted;
     } blocks[] = {
         {"a setup's first block", 1.5, kNone, true, false, false}, // its jump commits in full
-        {"nothing", kNone, kNone, false, false, true},
+        {"nothing", kNone, kNone, false, false, false}, // no variations to hint
         {"one moving", kNone, 0.5, false, false, true},
         {"both moving, the limited one held back", 0.5, 0.75, false, false, true},
         {"the ramp going on", kNone, kNone, false, false, true},
