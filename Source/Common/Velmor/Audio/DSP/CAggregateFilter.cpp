@@ -684,19 +684,28 @@ bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations&
     // Read as the flags themselves, not through the interface: one plain load each. Flags past
     // this aggregate's own inputs (an outer aggregate's scratch keeps the largest count of its
     // sub-filters) name nothing a sub-filter reads. A flagged input marks its readers.
-    const auto read = [&](const CDirtyFlags* flags, const SReaders& readers, unsigned char* changed) {
+    const auto read = [&](const CDirtyFlags* flags, const SReaders& readers, unsigned char* changed,
+                          const int* hint, int hintCount) {
         const int count = static_cast<int>(readers.start.size()) - 1;
         const int flagged = std::min(flags->GetVector().GetCount(), count);
-        for (int i = 0; i < flagged; ++i)
-        {
+        const auto take = [&](int i) {
             if (!(*flags)[i].CDirty::IsDirty())
-                continue;
+                return;
             if (changed != nullptr)
                 changed[i] = 1;
             for (int r = readers.start[static_cast<std::size_t>(i)]; r < readers.start[static_cast<std::size_t>(i) + 1];
                  ++r)
                 mTakingItems[static_cast<std::size_t>(readers.readers[static_cast<std::size_t>(r)])] = 1;
+        };
+        if (hint != nullptr)
+        {
+            for (int k = 0; k < hintCount; ++k)
+                if (hint[k] >= 0 && hint[k] < flagged)
+                    take(hint[k]);
         }
+        else
+            for (int i = 0; i < flagged; ++i)
+                take(i);
     };
     const bool indexed = mParamReaders.start.size() == mChangedParams.size() + 1 &&
                          mTakingItems.size() == mItems.size() && !mPropertyReaders.start.empty();
@@ -713,10 +722,13 @@ bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations&
         }
         return true;
     }
+    // With its owner's hint, only the listed parameters can be flagged in either set.
+    int hintCount = 0;
+    const int* hint = mStoredSource->GetParamsChangeHint(hintCount);
     for (const CDirtyFlags* flags : {current, next})
-        read(flags, mParamReaders, mChangedParams.data());
+        read(flags, mParamReaders, mChangedParams.data(), hint, hintCount);
     for (const CDirtyFlags* flags : {currentProperties, nextProperties})
-        read(flags, mPropertyReaders, nullptr);
+        read(flags, mPropertyReaders, nullptr, nullptr, 0);
     mTakingKnown = true;
     return true;
 }

@@ -349,42 +349,51 @@ protected:
 };
 
 // The chain reads which values a block flags once for all its sub-filters: block after block,
-// each sub-filter gets variations exactly when that block's own flags name one of its values.
+// each sub-filter gets variations exactly when that block's own flags name one of its values,
+// whether the source lists its moved parameters (its owner's change hint) or not.
 TEST(CAggregateFilter, EachBlocksFlagsReachTheSubFiltersTheyNameBlockAfterBlock)
 {
-    CFilterChain chain(1);
-    auto* first = new CVariationsRecorder();
-    auto* second = new CVariationsRecorder();
-    chain.AddFilter(first, true);
-    const int firstGain = chain.ExportLastFilterParam(0);
-    chain.AddFilter(second, true);
-    const int secondGain = chain.ExportLastFilterParam(0);
-    chain.Init(CProcessSetup{}, 48000.0);
-    HandOver(chain, {}, false);
-    const std::vector<std::vector<int>> flagged = {{firstGain}, {secondGain}, {}, {firstGain, secondGain}, {secondGain}};
-    SChannels block(1, 1, 16, [](int, int k) { return 0.25f * static_cast<float>(k); });
-    CFilterPropertiesVariations source;
-    source.SetDefaults(chain, 1);
-    for (const std::vector<int>& indices : flagged)
+    for (const bool hinted : {false, true})
     {
-        source.GetCurrentSet().ClearDirtyFlags();
-        source.GetNextSet().ClearDirtyFlags();
-        for (const int index : indices)
+        SCOPED_TRACE(hinted ? "hinted" : "not hinted");
+        CFilterChain chain(1);
+        auto* first = new CVariationsRecorder();
+        auto* second = new CVariationsRecorder();
+        chain.AddFilter(first, true);
+        const int firstGain = chain.ExportLastFilterParam(0);
+        chain.AddFilter(second, true);
+        const int secondGain = chain.ExportLastFilterParam(0);
+        chain.Init(CProcessSetup{}, 48000.0);
+        HandOver(chain, {}, false);
+        const std::vector<std::vector<int>> flagged = {
+            {firstGain}, {secondGain}, {}, {firstGain, secondGain}, {secondGain, firstGain}, {secondGain}};
+        SChannels block(1, 1, 16, [](int, int k) { return 0.25f * static_cast<float>(k); });
+        CFilterPropertiesVariations source;
+        source.SetDefaults(chain, 1);
+        for (const std::vector<int>& indices : flagged)
         {
-            source.GetNextSet().GetParams().SetValue(index, 0.5);
-            source.GetNextSet().GetDirtyFlags(0).GetItem(index).SetDirty();
+            source.GetCurrentSet().ClearDirtyFlags();
+            source.GetNextSet().ClearDirtyFlags();
+            for (const int index : indices)
+            {
+                source.GetNextSet().GetParams().SetValue(index, 0.5);
+                source.GetNextSet().GetDirtyFlags(0).GetItem(index).SetDirty();
+            }
+            if (hinted)
+                source.SetParamsChangeHint(indices.data(), static_cast<int>(indices.size()));
+            source.ComputeIncrements(16, nullptr);
+            block.context.variations = &source;
+            chain.Process(block.context);
+            source.ClearParamsChangeHint();
         }
-        source.ComputeIncrements(16, nullptr);
-        block.context.variations = &source;
-        chain.Process(block.context);
+        source.ReleaseValues();
+        ASSERT_EQ(first->count, 6);
+        ASSERT_EQ(second->count, 6);
+        EXPECT_EQ(std::vector<bool>(first->blocks.begin(), first->blocks.begin() + 6),
+                  (std::vector<bool>{true, false, false, true, true, false}));
+        EXPECT_EQ(std::vector<bool>(second->blocks.begin(), second->blocks.begin() + 6),
+                  (std::vector<bool>{false, true, false, true, true, true}));
     }
-    source.ReleaseValues();
-    ASSERT_EQ(first->count, 5);
-    ASSERT_EQ(second->count, 5);
-    EXPECT_EQ(std::vector<bool>(first->blocks.begin(), first->blocks.begin() + 5),
-              (std::vector<bool>{true, false, false, true, false}));
-    EXPECT_EQ(std::vector<bool>(second->blocks.begin(), second->blocks.begin() + 5),
-              (std::vector<bool>{false, true, false, true, true}));
 }
 
 // Init lists what a refresh reads; building after it must not leave a refresh reading that list.

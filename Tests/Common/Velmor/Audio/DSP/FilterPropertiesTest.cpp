@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace Velmor::Audio::DSP;
 
@@ -124,6 +128,168 @@ TEST(CFilterPropertiesVariations, TrimDropsTrailingZeroEntries)
             increments[static_cast<int>(i)] = CDynamicParamsValues(2, c.entries[i].data());
         CFilterPropertiesVariations::TrimZeroIncrements(increments);
         EXPECT_EQ(increments.GetCount(), c.kept);
+    }
+}
+
+namespace
+{
+
+/** An owner of variations over six parameters (the third slope-limited) and one string that
+    writes the next set's flags itself, as the plug-in's hand-over does: with hints (the indices
+    whose flag it set since the last commit, while it knows both sets' flags were clear) or
+    without. */
+class CVariationsOwner
+{
+public:
+    static constexpr int kCount = 6;
+    static constexpr int kLimited = 2;
+    static constexpr int kBlock = 10;
+
+    explicit CVariationsOwner(bool hinted) : mHinted(hinted)
+    {
+        for (CFilterProperties* set : {&variations.GetCurrentSet(), &variations.GetNextSet()})
+            set->Resize(kCount, 1, 0, 0, 0);
+        variations.GetNextSet().SetString(0, "a");
+        variations.ApplyChanges(true); // as a setup's commit
+        mTargets.fill(0.0);
+    }
+
+    /** One block: the moves are the host's values; ramps held back read their target again. */
+    void Block(const std::vector<std::pair<int, double>>& moves, bool first, bool text, bool directSet)
+    {
+        CFilterProperties& next = variations.GetNextSet();
+        const bool complete = mHinted && variations.AreParamFlagsCleared();
+        variations.ClearParamsChangeHint();
+        mChanged.clear();
+        for (const auto& [index, value] : moves)
+            mTargets[static_cast<std::size_t>(index)] = value;
+        auto take = [&](int i) {
+            const double value = mTargets[static_cast<std::size_t>(i)];
+            if (next.GetParams().GetValue(i) == value)
+                return;
+            next.GetParams().SetValue(i, value);
+            if (!next.GetFlags(kParams)[i].IsDirty())
+                mChanged.push_back(i);
+            next.GetFlags(kParams)[i].SetDirty();
+        };
+        for (const auto& move : moves)
+            take(move.first);
+        if (mHeldBack > 0)
+            take(kLimited);
+        if (text)
+            next.SetString(0, first ? "first" : "text");
+        if (directSet)
+        {
+            // Everything flagged straight, as a reset's direct set: no hint, a full commit.
+            for (int i = 0; i < kCount; ++i)
+                next.GetFlags(kParams)[i].SetDirty();
+            variations.ApplyChanges(true);
+            mHeldBack = 0;
+            return;
+        }
+        if (complete)
+            variations.SetParamsChangeHint(mChanged.data(), static_cast<int>(mChanged.size()));
+        usedHint = variations.HasParamsChangeHint();
+        if (first)
+        {
+            variations.ApplyChanges(false);
+            mHeldBack = 0;
+        }
+        else
+        {
+            variations.ClearCurrentFlags();
+            const double slopes[kCount] = {0.0, 0.0, 0.01, 0.0, 0.0, 0.0};
+            const CParamsValues maxSlopes(kCount, slopes);
+            mHeldBack = variations.ComputeIncrements(kBlock, &maxSlopes);
+        }
+    }
+
+    void Commit() { variations.ApplyChanges(true); }
+    int HeldBack() const { return mHeldBack; }
+
+    CFilterPropertiesVariations variations;
+    bool usedHint = false;
+
+private:
+    bool mHinted;
+    std::array<double, kCount> mTargets{};
+    std::vector<int> mChanged;
+    int mHeldBack = 0;
+};
+
+/** Both sets' values, flags and texts and the increments of both kinds, comparable. */
+std::pair<std::vector<double>, std::vector<std::string>> HintSnapshot(const CFilterPropertiesVariations& variations)
+{
+    std::vector<double> out;
+    std::vector<std::string> texts;
+    for (const IConstFilterProperties* set : {&variations.GetCurrent(), &variations.GetNext()})
+    {
+        for (int i = 0; i < set->GetParamsValues().GetCount(); ++i)
+            out.push_back(set->GetParamsValues().GetValue(i));
+        for (int kind : {kParams, kStrings})
+            for (int i = 0; i < set->GetDirtyFlags(kind).GetCount(); ++i)
+                out.push_back(set->GetDirtyFlags(kind).GetItem(i).IsDirty() ? 1.0 : 0.0);
+        texts.emplace_back(set->GetStrings().GetValue(0)->GetItem());
+    }
+    for (int kind : {kParams, kStrings})
+    {
+        const auto& increments = variations.GetIncrements(kind);
+        out.push_back(increments.GetCount());
+        for (int e = 0; e < increments.GetCount(); ++e)
+            for (int i = 0; i < increments.GetItem(e).GetCount(); ++i)
+                out.push_back(increments.GetItem(e).GetValue(i));
+    }
+    return {out, texts};
+}
+
+} // namespace
+
+TEST(CFilterPropertiesVariations, AChangeHintGivesWhatTheFullWalkGives)
+{
+    constexpr int kLimited = CVariationsOwner::kLimited;
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<int, double>> moves;
+        bool first, text, directSet, commit, hinted;
+    } blocks[] = {
+        {"a first block", {{1, 0.5}, {4, 0.25}}, true, true, false, true, true},
+        {"after a first block", {{1, 0.75}}, false, false, false, true, true},
+        {"one moving", {{3, 0.5}}, false, false, false, true, true},
+        {"none moving", {}, false, false, false, false, true},
+        {"several moving", {{0, 1.0}, {5, -1.0}, {3, 0.125}}, false, false, false, true, true},
+        {"one moving, the same value twice", {{0, 0.5}, {0, 0.5}}, false, false, false, true, true},
+        {"a limited jump", {{kLimited, 1.0}}, false, false, false, true, true},
+        {"its ramp going on", {}, false, false, false, true, true},
+        {"its ramp with another and a text", {{1, 0.0}}, false, true, false, true, true},
+        {"its ramp going on, no commit", {}, false, false, false, false, true},
+        {"flags left from an intake: a full walk", {{4, 1.0}}, false, false, false, true, false},
+        {"its ramp going on", {}, false, false, false, true, true},
+        {"a text only", {}, false, true, false, true, true},
+        {"a reset's direct set", {{4, 0.5}, {kLimited, 0.0}}, false, false, true, true, false},
+        {"after it", {{4, 0.75}}, false, false, false, true, true},
+        {"a first block again", {{2, 0.5}}, true, false, false, true, true},
+        {"and one after it", {{5, 0.5}}, false, false, false, true, true},
+        {"a ramp and a move", {{5, 0.0}, {kLimited, -1.0}}, false, false, false, true, true},
+        {"its ramp going on", {}, false, false, false, true, true},
+    };
+    CVariationsOwner hinted(true), full(false);
+    for (const auto& b : blocks)
+    {
+        SCOPED_TRACE(b.name);
+        hinted.Block(b.moves, b.first, b.text, b.directSet);
+        full.Block(b.moves, b.first, b.text, b.directSet);
+        if (!b.directSet)
+            EXPECT_EQ(hinted.usedHint, b.hinted);
+        EXPECT_FALSE(full.usedHint);
+        EXPECT_EQ(hinted.HeldBack(), full.HeldBack());
+        EXPECT_EQ(HintSnapshot(hinted.variations), HintSnapshot(full.variations));
+        if (!b.commit)
+            continue;
+        hinted.Commit();
+        full.Commit();
+        EXPECT_FALSE(hinted.variations.HasParamsChangeHint());
+        EXPECT_EQ(HintSnapshot(hinted.variations), HintSnapshot(full.variations));
     }
 }
 

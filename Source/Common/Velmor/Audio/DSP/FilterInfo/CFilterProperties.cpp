@@ -186,6 +186,22 @@ void CFilterProperties::ClearDirtyFlags() noexcept
     }
 }
 
+void CFilterProperties::ClearDirtyFlags(const int* params, int count) noexcept
+{
+    CDirtyFlags& paramFlags = mFlags[0];
+    const int paramsCount = paramFlags.GetVector().GetCount();
+    for (int k = 0; k < count; ++k)
+        if (params[k] >= 0 && params[k] < paramsCount)
+            paramFlags[params[k]].Core::CDirty::ClearDirty();
+    for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
+    {
+        CDirtyFlags& flags = mFlags[kind];
+        const int flagsCount = flags.GetVector().GetCount();
+        for (int i = 0; i < flagsCount; ++i)
+            flags[i].Core::CDirty::ClearDirty();
+    }
+}
+
 void CFilterProperties::SetString(int index, const char* text)
 {
     mStrings.GetHolder(index).Reset(new Core::MTRefCountItem<const char*, Core::CCharString>(text));

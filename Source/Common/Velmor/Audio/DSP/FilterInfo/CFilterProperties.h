@@ -54,6 +54,8 @@ public:
         and flags it here; true when anything was taken. */
     bool CopyDirtyFrom(const IConstFilterProperties& source) noexcept;
     void ClearDirtyFlags() noexcept;
+    /** Clears the listed parameters' flags and every flag of the other kinds. */
+    void ClearDirtyFlags(const int* params, int count) noexcept;
 
     /** Stores a new holder with a copy of text and flags it. */
     void SetString(int index, const char* text);

@@ -41,6 +41,8 @@ void CFilterPropertiesVariations::Resize(const IFilter& filter, int entries)
 {
     mSets[0].Resize(filter);
     mSets[1].Resize(filter);
+    mHint.valid = false;
+    mHint.cleared = false;
     ReserveIncrements(entries);
 }
 
@@ -49,7 +51,17 @@ void CFilterPropertiesVariations::SetDefaults(const IFilter& filter, int entries
     mSets[0].SetDefaults(filter);
     mSets[1].SetDefaults(filter);
     GetNextSet().ClearDirtyFlags();
+    mHint.valid = false;
+    mHint.cleared = false;
     ReserveIncrements(entries);
+}
+
+void CFilterPropertiesVariations::ClearCurrentFlags() noexcept
+{
+    if (mHint.valid)
+        GetCurrentSet().ClearDirtyFlags(mHint.indices, mHint.count);
+    else
+        GetCurrentSet().ClearDirtyFlags();
 }
 
 void CFilterPropertiesVariations::ReserveIncrements(int entries)
@@ -97,13 +109,7 @@ int CFilterPropertiesVariations::ComputeIncrements(int n,
             const double* from = current.GetParams().GetData();
             double* to = next.GetParams().GetData();
             const int slopes = maxSlopes != nullptr ? maxSlopes->GetCount() : 0;
-            for (int i = 0; i < count; ++i)
-            {
-                if (!flags[i].Core::CDirty::IsDirty())
-                {
-                    entry[i] = 0.0;
-                    continue;
-                }
+            auto compute = [&](int i) noexcept {
                 any = true;
                 double increment = (to[i] - from[i]) * step;
                 const double slope = i < slopes ? maxSlopes->GetValue(i) : 0.0;
@@ -114,7 +120,26 @@ int CFilterPropertiesVariations::ComputeIncrements(int n,
                     ++heldBack;
                 }
                 entry[i] = increment;
+            };
+            if (mHint.valid)
+            {
+                // Only the listed parameters can be flagged (each listed once).
+                std::fill(entry, entry + count, 0.0);
+                for (int k = 0; k < mHint.count; ++k)
+                {
+                    const int i = mHint.indices[k];
+                    if (i >= 0 && i < count && flags[i].Core::CDirty::IsDirty())
+                        compute(i);
+                }
             }
+            else
+                for (int i = 0; i < count; ++i)
+                {
+                    if (flags[i].Core::CDirty::IsDirty())
+                        compute(i);
+                    else
+                        entry[i] = 0.0;
+                }
         }
         if (!any)
             increments.SetSize(0, false);
@@ -153,9 +178,17 @@ void CFilterPropertiesVariations::ApplyChanges(bool clearCurrentFlags) noexcept
             std::min({current.GetParams().GetCount(), next.GetParams().GetCount(), flags.GetVector().GetCount()});
         double* to = current.GetParams().GetData();
         const double* from = next.GetParams().GetData();
-        for (int i = 0; i < count; ++i)
-            if (flags[i].Core::CDirty::IsDirty())
-                to[i] = from[i];
+        if (mHint.valid)
+            for (int k = 0; k < mHint.count; ++k)
+            {
+                const int i = mHint.indices[k];
+                if (i >= 0 && i < count && flags[i].Core::CDirty::IsDirty())
+                    to[i] = from[i];
+            }
+        else
+            for (int i = 0; i < count; ++i)
+                if (flags[i].Core::CDirty::IsDirty())
+                    to[i] = from[i];
     }
     ShareFlagged(current.GetStrings(), next.GetStrings(), next.GetFlags(1));
     ShareFlagged(current.GetCurves(), next.GetCurves(), next.GetFlags(2));
@@ -163,9 +196,20 @@ void CFilterPropertiesVariations::ApplyChanges(bool clearCurrentFlags) noexcept
     ShareFlagged(current.GetCustomProperties(), next.GetCustomProperties(), next.GetFlags(4));
 
     mCurrent = 1 - mCurrent;
-    if (clearCurrentFlags)
-        GetCurrentSet().ClearDirtyFlags();
-    GetNextSet().ClearDirtyFlags();
+    if (mHint.valid)
+    {
+        if (clearCurrentFlags)
+            GetCurrentSet().ClearDirtyFlags(mHint.indices, mHint.count);
+        GetNextSet().ClearDirtyFlags(mHint.indices, mHint.count);
+    }
+    else
+    {
+        if (clearCurrentFlags)
+            GetCurrentSet().ClearDirtyFlags();
+        GetNextSet().ClearDirtyFlags();
+    }
+    mHint.valid = false;
+    mHint.cleared = clearCurrentFlags;
     for (CIncrements& increments : mIncrements)
         increments.SetSize(0, false);
 }

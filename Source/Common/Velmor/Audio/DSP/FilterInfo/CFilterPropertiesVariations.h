@@ -53,6 +53,32 @@ public:
         swap, the new next set's flags and (when asked) the new current set's are cleared, and
         the increments are emptied. */
     void ApplyChanges(bool clearCurrentFlags) noexcept;
+    /** [audio thread] Clears the current set's flags (the listed parameters' only, with a hint). */
+    void ClearCurrentFlags() noexcept;
+    /** [audio thread] Opt-in: every parameter flag set in either set is at one of the count
+        indices (each once, the array kept alive by the caller until the hint ends), so the
+        parameters' increments, the copy and the flag clearing walk only these. Ends with
+        ApplyChanges, ClearParamsChangeHint, Resize and SetDefaults; without it every parameter is
+        walked. Only for an owner that is the sole writer of the parameter flags. */
+    void SetParamsChangeHint(const int* indices, int count) noexcept
+    {
+        mHint.indices = indices;
+        mHint.count = count;
+        mHint.valid = true;
+        mHint.cleared = mHint.cleared && count == 0;
+    }
+    void ClearParamsChangeHint() noexcept { mHint.valid = false; }
+    bool HasParamsChangeHint() const noexcept { return mHint.valid; }
+    /** The hint's indices (count of them), null without a hint. */
+    const int* GetParamsChangeHint(int& count) const noexcept
+    {
+        count = mHint.valid ? mHint.count : 0;
+        return mHint.valid ? mHint.indices : nullptr;
+    }
+    /** True from an ApplyChanges that cleared both sets' flags until a hint with a parameter in
+        it, an ApplyChanges keeping the current flags, Resize or SetDefaults: the parameter flags
+        of both sets are clear unless someone wrote them directly since. */
+    bool AreParamFlagsCleared() const noexcept { return mHint.cleared; }
     /** Drops trailing entries whose values are all 0. */
     static void TrimZeroIncrements(CIncrements& increments) noexcept;
 
@@ -63,6 +89,23 @@ private:
     int mCurrent = 0;
     CIncrements mIncrements[kFilterPropertyKindsCount];
     CIncrements mNoIncrements;
+    // A copy holds neither the hint (its array is the owner's) nor the knowledge of clear flags.
+    struct CHint
+    {
+        const int* indices = nullptr;
+        int count = 0;
+        bool valid = false;
+        bool cleared = false;
+        CHint() = default;
+        CHint(const CHint&) noexcept {}
+        CHint& operator=(const CHint&) noexcept
+        {
+            valid = false;
+            cleared = false;
+            return *this;
+        }
+    };
+    CHint mHint;
 };
 
 } // namespace Velmor::Audio::DSP

@@ -65,6 +65,7 @@ CInputHandOver::CInputHandOver(DSP::IFilter& filter)
         const double max = inputs.GetItem(i).GetMaxValue();
         mRanges.emplace_back(std::min(min, max), std::max(min, max));
     }
+    mChangedParams.resize(mRanges.size());
 }
 
 bool CInputHandOver::HasObjects() const noexcept
@@ -109,6 +110,7 @@ void CInputHandOver::Prepare(const DSP::IFilter::IParamInfos& inputs, double sam
     mFirstBlockDone = false;
     mChangesSeen = false;
     mRampsInProgress = 0;
+    mVariations.ClearParamsChangeHint();
 }
 
 void CInputHandOver::PrepareProperties(double sampleRate, const DSP::CAudioInitSetup& context)
@@ -152,6 +154,7 @@ void CInputHandOver::SetAdapters(IParamAdapters* adapters) noexcept
     mChangeCount = dynamic_cast<IParamChangeCount*>(adapters);
     mChangesSeen = false;
     mRampsInProgress = 0;
+    mVariations.ClearParamsChangeHint();
 }
 
 bool CInputHandOver::AdaptersMayHaveChanged() noexcept
@@ -185,6 +188,9 @@ bool CInputHandOver::TakeAdapterValues(DSP::CFilterProperties& next, bool all) n
         if (value < held || value > held)
         {
             values[i] = value;
+            // A flag is listed when it goes from clear to set: once per intake.
+            if (!flags[i].Core::CDirty::IsDirty())
+                mChangedParams[static_cast<std::size_t>(mChangedParamsCount++)] = i;
             flags[i].Core::CDirty::SetDirty();
             changed = true;
         }
@@ -219,6 +225,11 @@ DSP::CFilterProperties* CInputHandOver::Collect() noexcept
 {
     DSP::CFilterProperties& next = mVariations.GetNextSet();
     bool changed = false;
+    // The list of what this intake flags is complete only when both sets' parameter flags were
+    // clear before it (this is their only writer) and no marking of every flag follows.
+    const bool listComplete = mFilterHasFullValues && mVariations.AreParamFlagsCleared();
+    mVariations.ClearParamsChangeHint();
+    mChangedParamsCount = 0;
     // Only this reading writes the next set's parameters, so while no adapter changed they
     // still hold what it took last time. The first reading after a setup or new adapters takes
     // them all.
@@ -241,12 +252,18 @@ DSP::CFilterProperties* CInputHandOver::Collect() noexcept
             MarkAll(next.GetDirtyFlags(kind));
         return &next;
     }
-    return changed ? &next : nullptr;
+    if (!changed)
+        return nullptr;
+    if (listComplete)
+        mVariations.SetParamsChangeHint(mChangedParams.data(), mChangedParamsCount);
+    return &next;
 }
 
 DSP::CFilterProperties* CInputHandOver::CollectForDirectSet() noexcept
 {
     DSP::CFilterProperties* values = Collect();
+    // Set straight: the commit after it walks every flag.
+    mVariations.ClearParamsChangeHint();
     if (values != nullptr)
         mFilterHasFullValues = true;
     // The filter takes the values as they are: no ramp is left.
@@ -264,7 +281,7 @@ DSP::CFilterPropertiesVariations* CInputHandOver::Update(int samplesCount) noexc
         result = &mVariations;
         if (mFirstBlockDone)
         {
-            mVariations.GetCurrentSet().ClearDirtyFlags();
+            mVariations.ClearCurrentFlags();
             ramps = mVariations.ComputeIncrements(samplesCount, &mSlopeLimits);
         }
         else

@@ -104,6 +104,10 @@ private:
     DSP::CParamsValues mSlopeLimits;
     // Each input's range, read once: every intake limits the adapters' values to it.
     std::vector<std::pair<double, double>> mRanges;
+    // The parameters whose next-set flag this intake set, in the order it set them; sized to
+    // every input at construction. Handed to the variations as their change hint.
+    std::vector<int> mChangedParams;
+    int mChangedParamsCount = 0;
     bool mFilterHasFullValues = false;
     bool mFirstBlockDone = false;
     CObjects mObjects;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -21,6 +22,8 @@ namespace
 using DataModel::Objects::CParamInfo;
 using DataModel::Objects::EParamType;
 using DSP::Testing::COutputsFilter;
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
 /** The hand-over of a filter with "Gain" (0..2, default 1) and "Mix" (0..1, default 0.25),
     fed by host adapters with "Bypass" first. */
@@ -285,6 +288,89 @@ TEST_F(InputHandOverTest, ARampHeldBackBySlopeLimitGoesOnUntilItReachesTheHostVa
     EXPECT_EQ(Next(0), 0.0);
     inputs.GetVariations().ApplyChanges(true);
     EXPECT_EQ(inputs.Update(10), nullptr);
+}
+
+/** The parameters flagged in either set, and the variations' change hint, both sorted (a
+    listed index twice stays twice). */
+std::vector<int> FlaggedParams(const DSP::CFilterPropertiesVariations& variations)
+{
+    std::vector<int> flagged;
+    const auto& current = variations.GetCurrent().GetDirtyFlags(0);
+    const auto& next = variations.GetNext().GetDirtyFlags(0);
+    for (int i = 0; i < std::max(current.GetCount(), next.GetCount()); ++i)
+        if ((i < current.GetCount() && current.GetItem(i).IsDirty()) || (i < next.GetCount() && next.GetItem(i).IsDirty()))
+            flagged.push_back(i);
+    return flagged;
+}
+
+std::vector<int> HintedParams(const DSP::CFilterPropertiesVariations& variations)
+{
+    int count = 0;
+    const int* indices = variations.GetParamsChangeHint(count);
+    std::vector<int> hinted(indices, indices + count);
+    std::sort(hinted.begin(), hinted.end());
+    return hinted;
+}
+
+TEST_F(InputHandOverTest, TheChangeHintListsEveryFlaggedParameterOnce)
+{
+    // "Gain" moves at most 0.2 a block of 10; "Mix" has no limit.
+    const CSlopeLimitedInputs described;
+    CCountedAdapters marked(*adapters);
+    marked.markWords = 1;
+    inputs.SetAdapters(&marked);
+    const struct
+    {
+        const char* name;
+        double gain, mix; // NaN: not stored
+        bool setup, intakeBefore, hinted;
+    } blocks[] = {
+        {"a setup's first block", 1.5, kNone, true, false, false}, // its jump commits in full
+        {"nothing", kNone, kNone, false, false, false}, // no variations to hint
+        {"one moving", kNone, 0.5, false, false, true},
+        {"both moving, the limited one held back", 0.5, 0.75, false, false, true},
+        {"the ramp going on", kNone, kNone, false, false, true},
+        {"the ramp and a move", kNone, 0.25, false, false, true},
+        {"the ramp going on again", kNone, kNone, false, false, true},
+        {"the ramp turned around", 1.0, 0.25, false, false, true},
+        {"the ramp arriving", kNone, kNone, false, false, true},
+        {"an intake of the move before the block's", 0.5, 0.75, false, true, false},
+        {"a new setup", 2.0, 1.0, true, false, false},
+        {"after it", kNone, 0.0, false, false, true},
+    };
+    DSP::CFilterPropertiesVariations& variations = inputs.GetVariations();
+    bool rampSeen = false;
+    for (const auto& b : blocks)
+    {
+        SCOPED_TRACE(b.name);
+        if (b.setup)
+        {
+            inputs.Prepare(described.list, 50000.0);
+            ASSERT_NE(inputs.CollectForDirectSet(), nullptr);
+            variations.ApplyChanges(true);
+        }
+        if (b.mix == b.mix)
+        {
+            adapters->GetItem(2).SetValue(b.mix);
+            marked.Mark(2);
+        }
+        // Its flags stay uncommitted: the next intake cannot list them all.
+        if (b.intakeBefore)
+            ASSERT_NE(inputs.Collect(), nullptr);
+        if (b.gain == b.gain)
+        {
+            adapters->GetItem(1).SetValue(b.gain);
+            marked.Mark(1);
+        }
+        DSP::CFilterPropertiesVariations* result = inputs.Update(10);
+        EXPECT_EQ(variations.HasParamsChangeHint(), b.hinted);
+        if (variations.HasParamsChangeHint())
+            EXPECT_EQ(HintedParams(variations), FlaggedParams(variations));
+        rampSeen = rampSeen || (b.gain != b.gain && result != nullptr && !FlaggedParams(variations).empty() &&
+                                FlaggedParams(variations).front() == 0);
+        variations.ApplyChanges(true);
+    }
+    EXPECT_TRUE(rampSeen); // a ramp read its adapter again without a mark
 }
 
 } // namespace
