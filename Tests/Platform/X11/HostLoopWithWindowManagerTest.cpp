@@ -95,12 +95,22 @@ protected:
         static constexpr char kTitle[] = "Host";
         xcb_change_property(host, XCB_PROP_MODE_REPLACE, hostWindow, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             sizeof kTitle - 1, kTitle);
-        xcb_map_window(host, hostWindow);
-        xcb_flush(host);
         ASSERT_TRUE(backend.Connect());
-        ASSERT_TRUE(RunLoopUntil(loop, backend, [&] {
+        // A window mapped while the window manager is still starting can be left mapped but
+        // unmanaged (it announces itself before it takes over the root's map requests): mapped
+        // again until the manager lists it.
+        const auto managed = [&] {
             return IsViewable(host, hostWindow) && !WindowsOf(host, screen->root, Atom(host, "_NET_CLIENT_LIST")).empty();
-        }));
+        };
+        bool listed = false;
+        for (int attempt = 0; attempt < 5 && !listed; ++attempt)
+        {
+            xcb_unmap_window(host, hostWindow);
+            xcb_map_window(host, hostWindow);
+            xcb_flush(host);
+            listed = RunLoopUntil(loop, backend, managed, 2000);
+        }
+        ASSERT_TRUE(listed) << "the window manager never listed the host's window";
         GUI::Private::SBackendWindowParams params;
         params.frame = {20, 20, 300, 200};
         params.foreignParent = hostWindow;
