@@ -14,7 +14,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
+#include <type_traits>
 
 namespace PluginsFilters
 {
@@ -292,6 +294,71 @@ CKordraxCore::CReadHistogramDisplay::CReadHistogramDisplay(CHistogram& histogram
 {
     SetFunction(0, &histogram.GetBins());
     SetFunction(1, &histogram.GetDisplayScale());
+}
+
+CKordraxCore::CPublishedWaveform::~CPublishedWaveform()
+{
+    delete mWritten;
+    delete mOffered.load(std::memory_order_acquire);
+    delete mGivenBack.load(std::memory_order_acquire);
+}
+
+CKordraxCore::CPublishedWaveform::CRing* CKordraxCore::CPublishedWaveform::TakeRing(int count, bool& fresh) noexcept
+{
+    fresh = false;
+    if (mWritten == nullptr)
+    {
+        mWritten = mOffered.exchange(nullptr, std::memory_order_acq_rel);
+        if (mWritten == nullptr)
+            return nullptr;
+        fresh = true;
+    }
+    if (mWritten->GetCount() == count)
+        return mWritten;
+    // Made for a former sample rate: a reader frees it and offers another. While an earlier one
+    // still waits there, this one stays, unwritten.
+    CRing* none = nullptr;
+    if (mGivenBack.compare_exchange_strong(none, mWritten, std::memory_order_acq_rel))
+    {
+        mRing.store(nullptr, std::memory_order_release);
+        mWritten = nullptr;
+    }
+    fresh = false;
+    return nullptr;
+}
+
+void CKordraxCore::CPublishedWaveform::Offer() const
+{
+    delete mGivenBack.exchange(nullptr, std::memory_order_acq_rel);
+    const int count = mRingCount.load(std::memory_order_relaxed);
+    if (count <= 0 || mRing.load(std::memory_order_acquire) != nullptr ||
+        mOffered.load(std::memory_order_acquire) != nullptr)
+        return;
+    auto ring = std::make_unique<CRing>();
+    if (!ring->SetCount(count))
+        return;
+    CRing* none = nullptr;
+    if (mOffered.compare_exchange_strong(none, ring.get(), std::memory_order_acq_rel))
+        (void)ring.release();
+}
+
+double CKordraxCore::CPublishedWaveform::Evaluate(double x) const
+{
+    const CRing* ring = mRing.load(std::memory_order_acquire);
+    return ring != nullptr ? ring->Evaluate(x) : 0.0;
+}
+
+Velmor::Math::IFunction* CKordraxCore::CPublishedWaveform::Clone() const
+{
+    Offer();
+    const CRing* ring = mRing.load(std::memory_order_acquire);
+    return ring != nullptr ? ring->Clone() : new CRing();
+}
+
+bool CKordraxCore::CPublishedWaveform::SerializeTo(Velmor::Serialization::IWriteDataStream& stream) const
+{
+    const CRing* ring = mRing.load(std::memory_order_acquire);
+    return ring != nullptr ? ring->SerializeTo(stream) : CRing().SerializeTo(stream);
 }
 
 const IConstFilterProductInfo& CKordraxCore::GetProductInfo() const
@@ -685,6 +752,7 @@ void CKordraxCore::OnInit(const CProcessSetup& setup, double sampleRate)
     table.SetMax(0.0f);
     mWaveform.SetLimit(mWaveform.GetCurrentIndex());
     mWaveformWhole = true;
+    mPublishedWaveform.SetRingCount(mWaveform.GetCount());
 
     mSideChainNorm = inputs > mMainInputs ? 1.0 / (inputs - mMainInputs) : 0.0;
 }
@@ -937,10 +1005,7 @@ void CKordraxCore::UpdateOutputObjects()
         }
         mHistogramsPublishedAt = mHistogramChanges;
     }
-    PublishWaveformValues();
-    mPublishedWaveform.SetCurrentIndex(mWaveform.GetCurrentIndex());
-    mPublishedWaveform.SetLimit(mWaveform.GetCurrentIndex());
-    mPublishedWaveform.SetOffset(mWaveform.GetOffset());
+    PublishWaveform();
     for (const int i : {InputWaveform, InputValues, OutputValues})
         mCurveFlags[i].SetDirty();
     // The transfer curves change with the shaping parameters and the dynamics only: flagged
@@ -965,32 +1030,50 @@ void CKordraxCore::UpdateOutputObjects()
     }
 }
 
-void CKordraxCore::PublishWaveformValues() noexcept
+void CKordraxCore::PublishWaveform() noexcept
 {
     const auto& source = mWaveform.GetFunction().GetTable();
-    auto& target = mPublishedWaveform.GetFunction().GetTable();
     const int size = source.GetCount();
+    bool taken = false;
+    CPublishedWaveform::CRing* ring = mPublishedWaveform.TakeRing(size, taken);
     const int fresh = mWaveformUnpublished;
     mWaveformUnpublished = 0;
-    if (mWaveformWhole || target.GetCount() != size || fresh >= size)
+    if (ring == nullptr)
     {
-        target = source;
-        mWaveformWhole = false;
+        mWaveformWhole = true; // a ring taken later starts whole
         return;
     }
-    // Only the ring's newest values differ from the published copy: with 32 instances on a
-    // core, copying the whole 0.2 s at every refresh was a large share of what a block touches.
+    auto& target = ring->GetFunction().GetTable();
     const float* from = source.GetValues();
     float* to = target.GetValues();
     const int end = mWaveform.GetCurrentIndex();
-    const int start = end - fresh;
-    if (start >= 0)
+    if (taken || mWaveformWhole || fresh >= size)
     {
-        std::copy(from + start, from + end, to + start);
-        return;
+        // The guards too: the ring was sized for this count, so nothing is allocated.
+        constexpr int before = std::remove_reference_t<decltype(source)>::GuardsBefore;
+        constexpr int guards = std::remove_reference_t<decltype(source)>::GuardCount;
+        std::copy(from - before, from - before + size + guards, to - before);
+        target.SetMin(source.GetMin());
+        target.SetMax(source.GetMax());
+        mWaveformWhole = false;
     }
-    std::copy(from + size + start, from + size, to + size + start);
-    std::copy(from, from + end, to);
+    else
+    {
+        // Only the ring's newest values differ from the published copy: with 32 instances on a
+        // core, copying the whole 0.2 s at every refresh was a large share of what a block touches.
+        const int start = end - fresh;
+        if (start >= 0)
+            std::copy(from + start, from + end, to + start);
+        else
+        {
+            std::copy(from + size + start, from + size, to + size + start);
+            std::copy(from, from + end, to);
+        }
+    }
+    ring->SetCurrentIndex(end);
+    ring->SetLimit(end);
+    ring->SetOffset(mWaveform.GetOffset());
+    mPublishedWaveform.ShowRing();
 }
 
 } // namespace PluginsFilters

@@ -134,7 +134,8 @@ public:
     bool IsSwitchingOversampling() const noexcept { return mSwitchPhase != kSwitchDone; }
     const CHistogram& GetInputHistogram() const noexcept { return mInputHistogram; }
     const CHistogram& GetOutputHistogram() const noexcept { return mOutputHistogram; }
-    /** The last 0.2 s of the input as the blocks write it; its published copy is the curve. */
+    /** The last 0.2 s of the input as the blocks write it; its published copy is the curve,
+        made only once a reader copied the curve. */
     const Velmor::Math::CFloatNearestCircularLUTFunction& GetWaveform() const noexcept { return mWaveform; }
     /** Whether the last block counted values into the histograms. */
     bool IsCountingHistograms() const noexcept { return mHistogramSamplesLeft > 0; }
@@ -164,6 +165,49 @@ private:
 
     private:
         std::atomic<bool>& mRead;
+    };
+    /** The published input waveform. Its ring is made by a reader's first copy, never by the
+        audio thread, and handed over through an atomic slot: an instance nobody shows keeps no
+        second 0.2 s. The next refresh takes the ring and fills it whole; until then, and while
+        a ring of a former sample rate waits to be given back, a copy is an empty ring. */
+    class CPublishedWaveform final : public Velmor::Math::IFunction
+    {
+    public:
+        using CRing = Velmor::Math::CFloatNearestCircularLUTFunction;
+
+        CPublishedWaveform() = default;
+        CPublishedWaveform(const CPublishedWaveform&) = delete;
+        CPublishedWaveform& operator=(const CPublishedWaveform&) = delete;
+        ~CPublishedWaveform() override;
+
+        /** The count of the rings made from now on. [not audio] */
+        void SetRingCount(int count) noexcept { mRingCount.store(count, std::memory_order_relaxed); }
+        /** The ring the refreshes write, of count values, taken from the readers' offer
+            (fresh then: it is still to be filled whole, then shown). A ring of another count
+            goes back to the readers to free. Null while there is none. [publisher] */
+        CRing* TakeRing(int count, bool& fresh) noexcept;
+        /** Lets the readers copy the ring TakeRing gave, once it is filled. [publisher] */
+        void ShowRing() noexcept { mRing.store(mWritten, std::memory_order_release); }
+
+        double Evaluate(double x) const override;
+        /** A copy of the ring, or an empty ring while there is none; offers a ring if needed. */
+        Velmor::Math::IFunction* Clone() const override;
+        const char* GetTypeId() const override { return CRing::ClassId; }
+        bool SerializeTo(Velmor::Serialization::IWriteDataStream& stream) const override;
+        /** The published copy is written by the refreshes only. */
+        bool DeSerializeFrom(const Velmor::Serialization::IReadDataStream&) override { return false; }
+
+    private:
+        /** Frees a ring given back, then offers a fresh one when the publisher has none. */
+        void Offer() const;
+
+        // Copies and refreshes exclude each other by the output-objects lock, as before; the
+        // atomics hand the rings between the threads that make, write and free them.
+        CRing* mWritten = nullptr;
+        std::atomic<CRing*> mRing{nullptr};
+        mutable std::atomic<CRing*> mOffered{nullptr};
+        mutable std::atomic<CRing*> mGivenBack{nullptr};
+        std::atomic<int> mRingCount{0};
     };
     // The frame driver's hooks.
     void SetParamsIncrements(const Velmor::Containers::IConstValueVector<double>& increments, int slot) noexcept;
@@ -231,8 +275,9 @@ private:
     void ConnectOutputCurves();
     /** Starts or stops the counting of the histograms for this block. [audio thread] */
     void UpdateHistogramCounting(int samplesCount) noexcept;
-    /** Brings mPublishedWaveform's values level with mWaveform's. */
-    void PublishWaveformValues() noexcept;
+    /** Brings the published ring's values and indexes level with mWaveform's; nothing while
+        no reader handed one over. */
+    void PublishWaveform() noexcept;
 
     /** Two wet and two dry banks: the ones in use (index mActiveBanks) and, while a change of
         "Oversample" fades in, the ones of the previous stage count. */
@@ -259,7 +304,7 @@ private:
     Velmor::Audio::DSP::Algorithm::ButterworthFilterProc<double> mPhaseShift;
     Velmor::Audio::DSP::CParamsValues mPrivateValues{2};
     Velmor::Math::CFloatNearestCircularLUTFunction mWaveform;
-    Velmor::Math::CFloatNearestCircularLUTFunction mPublishedWaveform;
+    CPublishedWaveform mPublishedWaveform;
     /** Values written into mWaveform since it was last published (at most its count): a
         publish copies only those, not the whole 0.2 s, unless mWaveformWhole asks for all. */
     int mWaveformUnpublished = 0;

@@ -626,6 +626,7 @@ TEST(CKordraxCore, CountsValuesInSlidingHistograms)
     CKordraxCore core(1);
     Init(core, 1000.0); // a window of 200 values
     ReadCurve(core, P::InputValues);
+    ReadCurve(core, P::InputWaveform);
     std::vector<float> input(300, 1.0f);
     input.insert(input.end(), {-1.0f, 0.0f});
     (void)RunCore(core, input);
@@ -650,6 +651,23 @@ TEST(CKordraxCore, CountsValuesInSlidingHistograms)
     EXPECT_EQ(core.GetEnvelope(), 0.0);
 }
 
+/** A reader's copy of the published waveform, of count values, equal to the core's ring. */
+void ExpectPublishedWaveform(const CKordraxCore& core, int count = 200)
+{
+    const std::unique_ptr<Velmor::Math::IFunction> read(core.GetOutputCurvesValues().GetValue(P::InputWaveform).Clone());
+    const auto& published = dynamic_cast<const Velmor::Math::CFloatNearestCircularLUTFunction&>(*read);
+    const auto& source = core.GetWaveform().GetFunction().GetTable();
+    const auto& copy = published.GetFunction().GetTable();
+    ASSERT_EQ(copy.GetCount(), count);
+    EXPECT_EQ(std::vector<float>(copy.GetValues(), copy.GetValues() + count),
+              std::vector<float>(source.GetValues(), source.GetValues() + count));
+    EXPECT_EQ(published.GetCurrentIndex(), core.GetWaveform().GetCurrentIndex());
+    EXPECT_EQ(published.GetLimit(), core.GetWaveform().GetLimit());
+    EXPECT_EQ(published.GetOffset(), core.GetWaveform().GetOffset());
+    EXPECT_EQ(copy.GetMin(), source.GetMin());
+    EXPECT_EQ(copy.GetMax(), source.GetMax());
+}
+
 // A refresh copies only the values written since the last one into the published waveform; the
 // copy must still equal the whole ring, whether few values were written, the ring wrapped, or
 // more than its length passed between two refreshes.
@@ -657,8 +675,7 @@ TEST(CKordraxCore, PublishesTheWholeWaveformAfterAnyRunOfBlocks)
 {
     CKordraxCore core(1);
     Init(core, 1000.0); // a ring of 200 values
-    const auto& published =
-        dynamic_cast<const Velmor::Math::CFloatNearestCircularLUTFunction&>(core.GetOutputCurvesValues().GetValue(P::InputWaveform));
+    ReadCurve(core, P::InputWaveform);
     const std::vector<float> input = Sine(7.0, 1000.0, 2000, 0.9);
     std::size_t at = 0;
     for (const int length : {37, 150, 13, 199, 0, 200, 201, 450, 1, 256, 199, 2, 400})
@@ -670,13 +687,58 @@ TEST(CKordraxCore, PublishesTheWholeWaveformAfterAnyRunOfBlocks)
         (void)RunCore(core, part);
         core.UpdateOutputParams();
         core.UpdateOutputObjects();
-        const auto& source = core.GetWaveform().GetFunction().GetTable();
-        const auto& copy = published.GetFunction().GetTable();
-        ASSERT_EQ(copy.GetCount(), 200);
-        EXPECT_EQ(std::vector<float>(copy.GetValues(), copy.GetValues() + 200),
-                  std::vector<float>(source.GetValues(), source.GetValues() + 200));
-        EXPECT_EQ(published.GetCurrentIndex(), core.GetWaveform().GetCurrentIndex());
+        ExpectPublishedWaveform(core);
     }
+}
+
+// The published copy of the waveform exists only once a reader copied the curve, and the reader
+// makes it: a refresh, on the audio thread, never allocates one. A reader that comes late gets
+// the whole ring, written before it came, from the next refresh on; a ring made for a former
+// sample rate is given back and replaced by one of the new count.
+TEST(CKordraxCore, PublishesTheWaveformOnlyOnceAReaderMadeItsCopy)
+{
+    CKordraxCore core(1);
+    Init(core, 1000.0); // a ring of 200 values
+    const std::vector<float> input = Sine(9.0, 1000.0, 700, 0.7);
+    const auto refresh = [&] {
+        const Velmor::Testing::CAllocationCounter counter;
+        core.UpdateOutputParams();
+        core.UpdateOutputObjects();
+        EXPECT_EQ(counter.GetCount(), 0);
+    };
+    const auto readCount = [&] {
+        const std::unique_ptr<Velmor::Math::IFunction> read(
+            core.GetOutputCurvesValues().GetValue(P::InputWaveform).Clone());
+        return dynamic_cast<const Velmor::Math::CFloatNearestCircularLUTFunction&>(*read).GetCount();
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        (void)RunCore(core, input);
+        refresh();
+    }
+    EXPECT_EQ(core.GetOutputCurvesValues().GetValue(P::InputWaveform).Evaluate(-0.1), 0.0);
+    EXPECT_EQ(readCount(), 0); // the first read only offers the ring
+    refresh();
+    {
+        SCOPED_TRACE("late reader");
+        ExpectPublishedWaveform(core);
+    }
+    EXPECT_EQ(core.GetOutputCurvesValues().GetValue(P::InputWaveform).Evaluate(-0.1),
+              core.GetWaveform().Evaluate(-0.1));
+    (void)RunCore(core, std::vector<float>(input.begin(), input.begin() + 77));
+    refresh();
+    {
+        SCOPED_TRACE("after more blocks");
+        ExpectPublishedWaveform(core);
+    }
+
+    Init(core, 2000.0); // a ring of 400 values
+    (void)RunCore(core, input);
+    refresh(); // gives the ring of 200 back
+    EXPECT_EQ(readCount(), 0);
+    refresh();
+    SCOPED_TRACE("new sample rate");
+    ExpectPublishedWaveform(core, 400);
 }
 
 // A refresh brings the published histograms level with the counted ones only when those

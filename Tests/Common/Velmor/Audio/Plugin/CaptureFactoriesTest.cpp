@@ -298,6 +298,27 @@ TEST(TMTCaptureObjectFactory, PublishesSharedOutputsAndCopiesForReaders)
     EXPECT_EQ(copy->Evaluate(0.0), 4.0);
 }
 
+// The output factories describe themselves by the DSP's own infos: every instance of a
+// plug-in would otherwise hold a copy of each, names and metadata allocated apart.
+TEST(TMTCaptureObjectFactory, OutputFactoriesShareTheDSPsInfosWithoutCopies)
+{
+    TObjectList<CCurveInfo, IConstCurveInfo> infos;
+    for (const char* name : {"Input Waveform", "Response", "Output Values"})
+        infos.items.emplace_back(name);
+    Math::CConstantFunction value(1.0);
+    TValueList<const Math::IFunction&> values;
+    values.values = {value, value, value};
+    const CAllocationCounter allocations;
+    const TConstMTCaptureObjectFactories<IConstCurveInfo> factories(infos, values, nullptr);
+    EXPECT_EQ(allocations.GetCount(), 1); // the factories' array
+    ASSERT_EQ(factories.GetCount(), 3);
+    for (int i = 0; i < factories.GetCount(); ++i)
+    {
+        EXPECT_EQ(&factories.GetItem(i).GetInfo(), &infos.GetItem(i));
+        EXPECT_EQ(&factories.GetItem(i).GetObjectInfo(), &static_cast<const DataModel::IConstObjectInfo&>(infos.GetItem(i)));
+    }
+}
+
 TEST(TMTCaptureObjectFactory, SetValueCopiesUnlessEqualButAlwaysNotifies)
 {
     TObjectList<CStringInfo, IConstStringInfo> infos;

@@ -11,19 +11,20 @@ namespace Velmor::Audio::Plugin
 
 /** The output factories of one kind, in the DSP's order, seen by the model as read-only
     factories. Sized once at construction and never resized, so each factory keeps its address
-    for the collection's life. */
+    for the collection's life. The factories describe themselves by the DSP's own infos, which
+    must outlive the collection, rather than by copies. */
 template <class IInfo, class CInfo = typename DataModel::TCaptureObjectKind<IInfo>::InfoClass>
 class TConstMTCaptureObjectFactories
     : public virtual Containers::IVector<
           DataModel::TIConstCaptureObjectFactory<typename DataModel::TCaptureObjectKind<IInfo>::ValueType, IInfo>>
 {
 public:
-    using Factory = TMTCaptureObjectFactory<IInfo, CInfo>;
+    using Factory = TMTCaptureObjectFactory<IInfo, CInfo, true>;
     using IFactory = DataModel::TIConstCaptureObjectFactory<typename Factory::T, IInfo>;
 
     /** Values is any list of the DSP's output values answering GetCount and GetValue(i), in the
-        order of the infos; every factory starts sharing the DSP's value i, changed. The lock
-        must outlive the collection. */
+        order of the infos; every factory starts sharing the DSP's value i, changed. The infos
+        and the lock must outlive the collection. */
     template <class Values>
     TConstMTCaptureObjectFactories(const Containers::IConstVector<IInfo>& infos, const Values& values,
                                    Core::ILock* lock)
@@ -32,7 +33,7 @@ public:
         for (int i = 0; i < mCount; ++i)
         {
             Factory& factory = mFactories[i];
-            factory.GetInfoObject().CopyFrom(infos.GetItem(i));
+            factory.ShareInfo(infos.GetItem(i));
             factory.ShareValue(values.GetValue(i));
             factory.SetExternalLock(lock);
         }

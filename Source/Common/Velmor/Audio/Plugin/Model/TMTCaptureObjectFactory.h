@@ -16,8 +16,11 @@ namespace Velmor::Audio::Plugin
 /** The source through which the model reads one DSP output (a string, curve, surface or custom
     property). The audio thread shares the DSP's own object (ShareValue, under the external
     lock) and another thread publishes the change afterwards; readers on other threads copy it under the same
-    lock (CreateValue). Owned by its collection; the external lock must outlive it. */
-template <class IInfo, class CInfo = typename DataModel::TCaptureObjectKind<IInfo>::InfoClass>
+    lock (CreateValue). Owned by its collection; the external lock must outlive it. With
+    SharesInfo the description is the DSP's own, read-only, given by ShareInfo before the factory
+    is handed out and outliving it (every instance of a plug-in then holds no copy of its own);
+    otherwise it is the factory's, written through GetInfoObject. */
+template <class IInfo, class CInfo = typename DataModel::TCaptureObjectKind<IInfo>::InfoClass, bool SharesInfo = false>
 class TMTCaptureObjectFactory
     : public virtual DataModel::TICaptureObjectFactory<typename DataModel::TCaptureObjectKind<IInfo>::ValueType, IInfo>,
       public virtual Core::ILock
@@ -43,8 +46,14 @@ public:
         return copy;
     }
 
-    const IInfo& GetInfo() const override { return mInfo; }
-    const DataModel::IConstObjectInfo& GetObjectInfo() const override { return mInfo; }
+    const IInfo& GetInfo() const override
+    {
+        if constexpr (SharesInfo)
+            return *mInfo;
+        else
+            return mInfo;
+    }
+    const DataModel::IConstObjectInfo& GetObjectInfo() const override { return GetInfo(); }
 
     void Lock() override { LockExternal(); }
     void Unlock() override { UnlockExternal(); }
@@ -100,7 +109,8 @@ public:
 
     /** Set once by the collection, before the factory is handed out; null does no locking. */
     void SetExternalLock(Core::ILock* lock) noexcept { mExternalLock = lock; }
-    CInfo& GetInfoObject() noexcept { return mInfo; }
+    CInfo& GetInfoObject() noexcept requires(!SharesInfo) { return mInfo; }
+    void ShareInfo(const IInfo& info) noexcept requires SharesInfo { mInfo = &info; }
 
 private:
     void LockExternal() const
@@ -117,7 +127,7 @@ private:
 
     Detail::TSharedValueCell<T, typename Kind::Equals> mCell;
     Core::ILock* mExternalLock = nullptr;
-    CInfo mInfo;
+    std::conditional_t<SharesInfo, const IInfo*, CInfo> mInfo{};
     // Made for the first listener: an output nobody shows has none.
     System::TLazyMTEventProviders<1> mValueChanged;
     Detail::CFactoryCapture mCapture;
