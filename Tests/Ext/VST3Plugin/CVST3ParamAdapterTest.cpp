@@ -479,6 +479,32 @@ TEST(CVST3ParamsAdapter, KeptDescriptionsOutliveTheirOwner)
     }
 }
 
+// The descriptions are copied on the main thread while the loop may still read them (a listener
+// that formats a value): a reader sees the borrowed one or the copy, both whole and alike.
+TEST(CVST3ParamsAdapter, DescriptionsKeptWhileAnotherThreadReadsThem)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        TList<CParamInfo, IConstParamInfo> params;
+        for (int i = 0; i < 4; ++i)
+            params.items.push_back(Gain());
+        CVST3ParamsAdapter inputs(params, nullptr, 0);
+        bool alike = true;
+        Velmor::Testing::RunAtOnce({[&] { inputs.KeepDescriptions(); },
+                                    [&] {
+                                        for (int k = 0; k < 200; ++k)
+                                        {
+                                            const CVST3ParamAdapter& adapter = inputs.GetAdapter(k % 4);
+                                            alike = alike && adapter.GetInfo().GetMaxValue() == 20.0 &&
+                                                    adapter.ToNormalized(10.0) == 0.75;
+                                        }
+                                    }});
+        EXPECT_TRUE(alike);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(inputs.GetAdapter(i).OwnsDescription());
+    }
+}
+
 TEST(CVST3ParamsAdapter, AdaptersTakeTheirDescriptionDefaultIdentifierAndSetting)
 {
     TList<CParamInfo, IConstParamInfo> params;

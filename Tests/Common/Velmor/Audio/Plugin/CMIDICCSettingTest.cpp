@@ -10,6 +10,7 @@
 
 #include "PluginTestSupport.h"
 #include "Support/AllocationCounter.h"
+#include "Support/AtOnce.h"
 #include "Support/CMemoryDataStream.h"
 #include "Support/SchedulingFakes.h"
 
@@ -200,6 +201,28 @@ TEST(CMIDICCSetting, SettingsNobodyListensToMakeNoProvider)
     settings[kSettings - 1].SetNumber(8);
     settings[kSettings - 2].SetNumber(8);
     EXPECT_EQ(changes.Get(), 1);
+}
+
+// The GUI and a model may ask for the provider first at once while the audio thread learns a
+// controller into the setting: both get the same provider, and a listener added through either
+// hears the next change.
+TEST(CMIDICCSetting, AProviderAskedForOnTwoThreadsAtOnceIsOne)
+{
+    for (int round = 0; round < 50; ++round)
+    {
+        CInputMIDICCSetting setting;
+        Core::IEventProvider* asked[2] = {};
+        Velmor::Testing::RunAtOnce({[&] { asked[0] = &setting.GetChangedEvent(); },
+                                    [&] { asked[1] = &setting.GetChangedEvent(); },
+                                    [&] {
+                                        for (int i = 0; i < 20; ++i)
+                                            setting.SetNumber(i);
+                                    }});
+        EXPECT_EQ(asked[0], asked[1]);
+        CEventCounter changes(*asked[1]);
+        setting.SetNumber(100);
+        EXPECT_EQ(changes.Get(), 1);
+    }
 }
 
 TEST(CMIDICCSetting, EveryCurveHasANameAFunctionAndItsInverse)
