@@ -134,9 +134,9 @@ private:
 
 /** One host parameter as the framework's writable parameter object. It keeps the plain value
     and the parameter's description, its own copy (Init) or one it borrows (InitBorrowed) until
-    KeepDescription copies it, and converts to and from the host's
-    normalized values through the parameter's MIDI CC setting (curve and sub-range) and the
-    description's position mapper; without a setting, over the description's whole range.
+    KeepDescription copies it, and converts to and from the host's normalized values through the
+    parameter's MIDI CC setting (curve and sub-range) and the description's position mapper;
+    without a setting, over the description's whole range.
     Framework edits (SetValue inside BeginCapture ... EndCapture) take the way of their thread
     (CVST3EditRoute; without a route, the handler's): to the host's component handler as
     beginEdit, performEdit and endEdit, every performEdit inside a beginEdit ... endEdit of the
@@ -152,7 +152,7 @@ private:
     DeliverHeldNotices (CVST3NoticeHold); the listeners then hear them in the order raised, a
     gesture's begin before the values and its end after them, the values as one change. The
     handler, the setting, the route and the hold are borrowed. Built once by its
-    collection, which sets it up with Init before sharing it. */
+    collection, which sets it up with Init or InitBorrowed before sharing it. */
 class CVST3ParamAdapter final
     : public virtual Velmor::DataModel::TICaptureObject<double, Velmor::DataModel::Objects::IConstParamInfo>
 {
