@@ -70,6 +70,12 @@ CVST3Controller::~CVST3Controller()
     delete[] mControllerValues.load(std::memory_order_acquire);
 }
 
+void CVST3Controller::KeepDescriptions()
+{
+    mInputs.KeepDescriptions();
+    mOutputs.KeepDescriptions();
+}
+
 void CVST3Controller::DetachInternals() noexcept
 {
     if (mView != nullptr)

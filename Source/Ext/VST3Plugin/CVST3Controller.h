@@ -122,6 +122,9 @@ public:
         [loop or main thread] */
     void DeliverHeldNotices();
     CConstVST3ParamsAdapter& GetOutputAdapters() noexcept { return mOutputs; }
+    /** The adapters copy the descriptions they borrow from the internals, before the internals
+        shut down: a controller the host still holds answers from its own. */
+    void KeepDescriptions();
     /** The component's internals are going: later calls answer without them, and the adapters
         forget the CC settings the internals own. */
     void DetachInternals() noexcept;

@@ -60,12 +60,39 @@ void CVST3ParamAdapter::Init(ParamID identifier, const IConstParamInfo& info,
                              const Velmor::Audio::Plugin::IMIDICCSetting* setting, CVST3EditRoute* route,
                              CVST3NoticeHold* hold)
 {
+    mOwnInfo = std::make_unique<Objects::CParamInfo>();
+    mOwnInfo->CopyFrom(info);
+    Setup(identifier, *mOwnInfo, setting, route, hold);
+}
+
+void CVST3ParamAdapter::InitBorrowed(ParamID identifier, const IConstParamInfo& info,
+                                     const Velmor::Audio::Plugin::IMIDICCSetting* setting, CVST3EditRoute* route,
+                                     CVST3NoticeHold* hold)
+{
+    mOwnInfo.reset();
+    Setup(identifier, info, setting, route, hold);
+}
+
+void CVST3ParamAdapter::Setup(ParamID identifier, const IConstParamInfo& info,
+                              const Velmor::Audio::Plugin::IMIDICCSetting* setting, CVST3EditRoute* route,
+                              CVST3NoticeHold* hold)
+{
     mIdentifier = identifier;
     mHold = hold;
-    mInfo.CopyFrom(info);
+    mInfo.store(&info, std::memory_order_release);
     mSetting.store(setting, std::memory_order_release);
     mRoute = route;
-    mValue.store(mInfo.GetDefaultValue(), std::memory_order_release);
+    mValue.store(info.GetDefaultValue(), std::memory_order_release);
+}
+
+void CVST3ParamAdapter::KeepDescription()
+{
+    if (mOwnInfo != nullptr)
+        return;
+    auto own = std::make_unique<Objects::CParamInfo>();
+    own->CopyFrom(Info());
+    mInfo.store(own.get(), std::memory_order_release);
+    mOwnInfo = std::move(own);
 }
 
 void CVST3ParamAdapter::SetComponentHandler(VST3::IComponentHandler* handler) noexcept
@@ -76,8 +103,8 @@ void CVST3ParamAdapter::SetComponentHandler(VST3::IComponentHandler* handler) no
 double CVST3ParamAdapter::ToNormalized(double plain) const noexcept
 {
     if (const auto* setting = mSetting.load(std::memory_order_acquire))
-        return Objects::ParamValueToNormalized(mInfo, *setting, plain);
-    return Objects::ParamValueToNormalized(mInfo, plain);
+        return Objects::ParamValueToNormalized(Info(), *setting, plain);
+    return Objects::ParamValueToNormalized(Info(), plain);
 }
 
 double CVST3ParamAdapter::ToPlain(double normalized) const noexcept
@@ -86,8 +113,8 @@ double CVST3ParamAdapter::ToPlain(double normalized) const noexcept
         return GetValue();
     normalized = LimitNormalized(normalized, 0.0);
     if (const auto* setting = mSetting.load(std::memory_order_acquire))
-        return Objects::NormalizedToParamValue(mInfo, *setting, normalized);
-    return Objects::NormalizedToParamValue(mInfo, normalized, GetValue());
+        return Objects::NormalizedToParamValue(Info(), *setting, normalized);
+    return Objects::NormalizedToParamValue(Info(), normalized, GetValue());
 }
 
 void CVST3ParamAdapter::Store(double plain)
@@ -198,7 +225,7 @@ void CVST3ParamAdapter::SetValue(double plain)
 {
     // A model's links, learned controllers and the GUI write here: the range holds for them as
     // for the host's values, a NaN keeping the value.
-    plain = Objects::LimitToParamRange(mInfo, plain, GetValue());
+    plain = Objects::LimitToParamRange(Info(), plain, GetValue());
     ForgetHostValue(); // the plug-in's own word
     const double old = ExchangeValue(plain);
     switch (GetWay())
@@ -236,7 +263,7 @@ double CVST3ParamAdapter::TakeNormalized(double normalized)
     // Both ways through one reading of the MIDI setting, as the point is checked and then taken.
     std::optional<Objects::CSettingConversions> conversions;
     if (const auto* setting = mSetting.load(std::memory_order_acquire))
-        conversions.emplace(mInfo, *setting);
+        conversions.emplace(Info(), *setting);
     return TakeNormalizedWith(normalized, conversions ? &*conversions : nullptr);
 }
 
@@ -246,14 +273,14 @@ double CVST3ParamAdapter::TakeNormalizedWith(double normalized, const Objects::C
     normalized = LimitNormalized(normalized, 0.0);
     const double current = GetValue();
     const double known =
-        conversions != nullptr ? conversions->ToNormalized(current) : Objects::ParamValueToNormalized(mInfo, current);
+        conversions != nullptr ? conversions->ToNormalized(current) : Objects::ParamValueToNormalized(Info(), current);
     if (normalized == known)
     {
         ForgetHostValue();
         return current;
     }
     const double plain = conversions != nullptr ? conversions->ToParamValue(normalized)
-                                                : Objects::NormalizedToParamValue(mInfo, normalized, current);
+                                                : Objects::NormalizedToParamValue(Info(), normalized, current);
     Store(plain);
     return plain;
 }
@@ -277,7 +304,7 @@ const Objects::CSettingConversions* CVST3ParamAdapter::BlockConversions(const SC
         return nullptr;
     if (!mBlockConversionsValid || !(key == mBlockConversionsKey))
     {
-        mBlockConversions.emplace(mInfo, *key.setting);
+        mBlockConversions.emplace(Info(), *key.setting);
         mBlockConversionsKey = key;
         // A setting that changed while it was read may have given a mix of old and new: made
         // again at the next point.
@@ -291,8 +318,8 @@ void CVST3ParamAdapter::SetBlockValue(double normalized)
     if (std::isnan(normalized))
         return;
     const SConversionKey key = GetConversionKey();
-    // Both conversions are functions of the point, the value and the key alone (the description
-    // is the adapter's own copy), so the same three give the same outcome: the value stays.
+    // Both conversions are functions of the point, the value and the key alone (the description,
+    // copied or borrowed, never changes), so the same three give the same outcome: the value stays.
     if (normalized == mLastPoint && mLastPointKeyValid && key == mLastPointKey && GetValue() == mLastPointValue)
     {
         DropPendingOutput();

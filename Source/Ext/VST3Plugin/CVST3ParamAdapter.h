@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -132,9 +133,10 @@ private:
 };
 
 /** One host parameter as the framework's writable parameter object. It keeps the plain value
-    and its own copy of the parameter's description, and converts to and from the host's
-    normalized values through the parameter's MIDI CC setting (curve and sub-range) and the
-    description's position mapper; without a setting, over the description's whole range.
+    and the parameter's description, its own copy (Init) or one it borrows (InitBorrowed) until
+    KeepDescription copies it, and converts to and from the host's normalized values through the
+    parameter's MIDI CC setting (curve and sub-range) and the description's position mapper;
+    without a setting, over the description's whole range.
     Framework edits (SetValue inside BeginCapture ... EndCapture) take the way of their thread
     (CVST3EditRoute; without a route, the handler's): to the host's component handler as
     beginEdit, performEdit and endEdit, every performEdit inside a beginEdit ... endEdit of the
@@ -150,7 +152,7 @@ private:
     DeliverHeldNotices (CVST3NoticeHold); the listeners then hear them in the order raised, a
     gesture's begin before the values and its end after them, the values as one change. The
     handler, the setting, the route and the hold are borrowed. Built once by its
-    collection, which sets it up with Init before sharing it. */
+    collection, which sets it up with Init or InitBorrowed before sharing it. */
 class CVST3ParamAdapter final
     : public virtual Velmor::DataModel::TICaptureObject<double, Velmor::DataModel::Objects::IConstParamInfo>
 {
@@ -166,6 +168,17 @@ public:
     /** Copies the description and takes its default as the value. [main thread, before use] */
     void Init(ParamID identifier, const IConstParamInfo& info, const Velmor::Audio::Plugin::IMIDICCSetting* setting,
               CVST3EditRoute* route = nullptr, CVST3NoticeHold* hold = nullptr);
+    /** Init without the copy: every instance of a plug-in describes its parameters alike, and the
+        description, which must not change, is read where its owner keeps it until
+        KeepDescription. [main thread, before use] */
+    void InitBorrowed(ParamID identifier, const IConstParamInfo& info,
+                      const Velmor::Audio::Plugin::IMIDICCSetting* setting, CVST3EditRoute* route = nullptr,
+                      CVST3NoticeHold* hold = nullptr);
+    /** A borrowed description is copied and the copy read from now on: for an adapter that
+        outlives the description's owner. Readers on other threads see the one or the other,
+        both alike. [main thread, while the owner still keeps it] */
+    void KeepDescription();
+    bool OwnsDescription() const noexcept { return mOwnInfo != nullptr; }
     void SetComponentHandler(Velmor::Platform::VST3::IComponentHandler* handler) noexcept;
     /** Sends the endEdit of a gesture open with the host now, before its handler goes; the
         gesture itself stays open for the framework. [main thread] */
@@ -177,8 +190,8 @@ public:
 
     Velmor::Core::IEventProvider* GetValueChangedEventProvider() override { return &Events().valueChanged; }
     double GetValue() const override { return mValue.load(std::memory_order_acquire); }
-    const IConstParamInfo& GetInfo() const override { return mInfo; }
-    const Velmor::DataModel::IConstObjectInfo& GetObjectInfo() const override { return mInfo; }
+    const IConstParamInfo& GetInfo() const override { return Info(); }
+    const Velmor::DataModel::IConstObjectInfo& GetObjectInfo() const override { return Info(); }
     /** A framework edit, limited to the range like a host value (LimitToParamRange, a NaN
         keeping the value): stored, sent to the host as performEdit, notified when it changed. */
     void SetValue(double plain) override;
@@ -194,7 +207,7 @@ public:
     double ToPlain(double normalized) const noexcept;
     double GetNormalizedValue() const noexcept { return ToNormalized(GetValue()); }
     /** The host's reset value: the description's own default, normalized. */
-    double GetDefaultNormalizedValue() const noexcept { return ToNormalized(mInfo.GetDefaultValue()); }
+    double GetDefaultNormalizedValue() const noexcept { return ToNormalized(Info().GetDefaultValue()); }
     /** A host value from a block: nothing when it is not a number; limited to 0 ... 1; the plain
         value stored and notified when it changes. It is the host's newest word: a framework edit
         still waiting to go out is dropped, and the controller's value follows. Nothing goes back
@@ -232,6 +245,10 @@ public:
 private:
     static constexpr int kHostGesture = 1;
     static constexpr int kBlockGesture = 2;
+
+    const IConstParamInfo& Info() const noexcept { return *mInfo.load(std::memory_order_acquire); }
+    void Setup(ParamID identifier, const IConstParamInfo& info, const Velmor::Audio::Plugin::IMIDICCSetting* setting,
+               CVST3EditRoute* route, CVST3NoticeHold* hold);
 
     CVST3EditRoute::EWay GetWay() const noexcept
     {
@@ -302,7 +319,8 @@ private:
     std::atomic<Velmor::Platform::VST3::IComponentHandler*> mHandler{nullptr};
     // The handler that was sent the open gesture's beginEdit, null when none was.
     std::atomic<Velmor::Platform::VST3::IComponentHandler*> mEditHandler{nullptr};
-    Velmor::DataModel::Objects::CParamInfo mInfo;
+    std::atomic<const IConstParamInfo*> mInfo{nullptr}; // mOwnInfo's or a borrowed one
+    std::unique_ptr<Velmor::DataModel::Objects::CParamInfo> mOwnInfo;
     std::atomic<const Velmor::Audio::Plugin::IMIDICCSetting*> mSetting{nullptr};
     CVST3EditRoute* mRoute = nullptr;
     CVST3NoticeHold* mHold = nullptr;

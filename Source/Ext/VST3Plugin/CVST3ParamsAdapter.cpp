@@ -2,24 +2,15 @@
 
 #include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 
+#include <algorithm>
+
 namespace VelmorExt::VST3Plugin
 {
 
 namespace
 {
 
-void Build(std::deque<CVST3ParamAdapter>& adapters, const CParamInfos& params, const CMIDICCSettings* settings,
-           Velmor::Platform::VST3::ParamID firstIdentifier, CVST3EditRoute* route, CVST3NoticeHold* hold)
-{
-    for (int j = 0; j < params.GetCount(); ++j)
-    {
-        const bool hasSetting = settings != nullptr && j < settings->GetCount();
-        adapters.emplace_back().Init(firstIdentifier + static_cast<Velmor::Platform::VST3::ParamID>(j),
-                                     params.GetItem(j), hasSetting ? &settings->GetItem(j) : nullptr, route, hold);
-    }
-}
-
-void DeliverAll(std::deque<CVST3ParamAdapter>& adapters)
+void DeliverAll(CVST3AdapterArray& adapters)
 {
     for (CVST3ParamAdapter& adapter : adapters)
         adapter.DeliverHeldNotices();
@@ -27,11 +18,30 @@ void DeliverAll(std::deque<CVST3ParamAdapter>& adapters)
 
 } // namespace
 
+CVST3AdapterArray::CVST3AdapterArray(const CParamInfos& params, const CMIDICCSettings* settings,
+                                     Velmor::Platform::VST3::ParamID firstIdentifier, CVST3EditRoute* route,
+                                     CVST3NoticeHold* hold)
+    : mCount(std::max(params.GetCount(), 0)), mAdapters(std::make_unique<CVST3ParamAdapter[]>(mCount))
+{
+    for (int j = 0; j < mCount; ++j)
+    {
+        const bool hasSetting = settings != nullptr && j < settings->GetCount();
+        mAdapters[j].InitBorrowed(firstIdentifier + static_cast<Velmor::Platform::VST3::ParamID>(j), params.GetItem(j),
+                                  hasSetting ? &settings->GetItem(j) : nullptr, route, hold);
+    }
+}
+
 CVST3ParamsAdapter::CVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
                                        Velmor::Platform::VST3::ParamID firstIdentifier, CVST3NoticeHold* hold)
+    : mAdapters(params, settings, firstIdentifier, &mRoute, hold)
 {
     mRoute.SetMarkedRange(firstIdentifier, params.GetCount());
-    Build(mAdapters, params, settings, firstIdentifier, &mRoute, hold);
+}
+
+void CVST3ParamsAdapter::KeepDescriptions()
+{
+    for (CVST3ParamAdapter& adapter : mAdapters)
+        adapter.KeepDescription();
 }
 
 void CVST3ParamsAdapter::SetComponentHandler(Velmor::Platform::VST3::IComponentHandler* handler) noexcept
@@ -122,8 +132,14 @@ CWritableParam& CVST3StateParams::GetItem(int index)
 CConstVST3ParamsAdapter::CConstVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
                                                  Velmor::Platform::VST3::ParamID firstIdentifier,
                                                  CVST3NoticeHold* hold)
+    : mAdapters(params, settings, firstIdentifier, nullptr, hold)
 {
-    Build(mAdapters, params, settings, firstIdentifier, nullptr, hold);
+}
+
+void CConstVST3ParamsAdapter::KeepDescriptions()
+{
+    for (CVST3ParamAdapter& adapter : mAdapters)
+        adapter.KeepDescription();
 }
 
 void CVST3ParamsAdapter::DeliverHeldNotices()

@@ -5,6 +5,7 @@
 #include "Velmor/Containers/IVector.h"
 
 #include <deque>
+#include <memory>
 
 namespace Velmor::Audio::Plugin
 {
@@ -12,15 +13,35 @@ class IMIDICCSetting;
 }
 
 // The controller's two collections of parameter adapters, handed to the internals: the inputs as
-// writable parameter objects, the outputs as read-only ones. Each is built once; the adapters
-// never move.
+// writable parameter objects, the outputs as read-only ones. Each is built once, its adapters in
+// one array that never moves; they borrow the descriptions, which the caller keeps unchanged
+// until the collection goes or KeepDescriptions copies them.
 namespace VelmorExt::VST3Plugin
 {
+
 
 using CWritableParam = Velmor::DataModel::TICaptureObject<double, Velmor::DataModel::Objects::IConstParamInfo>;
 using CConstParam = Velmor::DataModel::TIConstCaptureObject<double, Velmor::DataModel::Objects::IConstParamInfo>;
 using CParamInfos = Velmor::Containers::IConstVector<Velmor::DataModel::Objects::IConstParamInfo>;
 using CMIDICCSettings = Velmor::Containers::IConstVector<Velmor::Audio::Plugin::IMIDICCSetting>;
+
+/** A collection's adapters, in one block. */
+class CVST3AdapterArray final
+{
+public:
+    CVST3AdapterArray(const CParamInfos& params, const CMIDICCSettings* settings,
+                      Velmor::Platform::VST3::ParamID firstIdentifier, CVST3EditRoute* route, CVST3NoticeHold* hold);
+
+    int GetCount() const noexcept { return mCount; }
+    CVST3ParamAdapter& operator[](int index) noexcept { return mAdapters[index]; }
+    const CVST3ParamAdapter& operator[](int index) const noexcept { return mAdapters[index]; }
+    CVST3ParamAdapter* begin() noexcept { return mAdapters.get(); }
+    CVST3ParamAdapter* end() noexcept { return mAdapters.get() + mCount; }
+
+private:
+    int mCount = 0;
+    std::unique_ptr<CVST3ParamAdapter[]> mAdapters;
+};
 
 /** The input adapters: adapter j describes params j, has the identifier firstIdentifier + j and
     converts through settings j (the parameter's range when settings is null or shorter). Their
@@ -33,16 +54,16 @@ public:
     CVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
                        Velmor::Platform::VST3::ParamID firstIdentifier, CVST3NoticeHold* hold = nullptr);
 
-    int GetCount() const override { return static_cast<int>(mAdapters.size()); }
-    const CWritableParam& GetItem(int index) const override { return mAdapters[static_cast<std::size_t>(index)]; }
-    CWritableParam& GetItem(int index) override { return mAdapters[static_cast<std::size_t>(index)]; }
+    int GetCount() const override { return mAdapters.GetCount(); }
+    const CWritableParam& GetItem(int index) const override { return mAdapters[index]; }
+    CWritableParam& GetItem(int index) override { return mAdapters[index]; }
     /** Raised by every adapter's value store: the internals read the values only after it moved. */
     std::uint64_t GetParamChangeCount() const noexcept override { return mRoute.GetValueStores(); }
     /** Every adapter's store marks it (index i: bit i % 64 of word i / 64). */
     int GetStoreMarkWords() const noexcept override { return mRoute.GetStoreMarkWords(); }
     std::uint64_t TakeStoreMarks(int word) noexcept override { return mRoute.TakeStoreMarks(word); }
-    CVST3ParamAdapter& GetAdapter(int index) noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
-    const CVST3ParamAdapter& GetAdapter(int index) const noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
+    CVST3ParamAdapter& GetAdapter(int index) noexcept { return mAdapters[index]; }
+    const CVST3ParamAdapter& GetAdapter(int index) const noexcept { return mAdapters[index]; }
 
     /** Every adapter reports the edits of the plug-in's GUI to this handler (null: none); the
         calling thread is the one it may be called from. Gestures still open with the previous
@@ -54,6 +75,10 @@ public:
     void DropPendingEdits() noexcept;
     /** Every adapter forgets its CC setting (CVST3ParamAdapter::DetachSetting). */
     void DetachSettings() noexcept;
+    /** Every adapter copies its description (CVST3ParamAdapter::KeepDescription), for a
+        collection that outlives their owner. [main thread] */
+    void KeepDescriptions();
+
     /** Every adapter delivers its held notices (CVST3ParamAdapter::DeliverHeldNotices). */
     void DeliverHeldNotices();
 
@@ -67,7 +92,7 @@ public:
 
 private:
     CVST3EditRoute mRoute;
-    std::deque<CVST3ParamAdapter> mAdapters;
+    CVST3AdapterArray mAdapters;
 };
 
 /** The input adapters as a saved state writes and reads them: each value is the adapter's
@@ -99,17 +124,21 @@ public:
     CConstVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
                             Velmor::Platform::VST3::ParamID firstIdentifier, CVST3NoticeHold* hold = nullptr);
 
-    int GetCount() const override { return static_cast<int>(mAdapters.size()); }
-    const CConstParam& GetItem(int index) const override { return mAdapters[static_cast<std::size_t>(index)]; }
-    CVST3ParamAdapter& GetAdapter(int index) noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
-    const CVST3ParamAdapter& GetAdapter(int index) const noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
+    int GetCount() const override { return mAdapters.GetCount(); }
+    const CConstParam& GetItem(int index) const override { return mAdapters[index]; }
+    CVST3ParamAdapter& GetAdapter(int index) noexcept { return mAdapters[index]; }
+    const CVST3ParamAdapter& GetAdapter(int index) const noexcept { return mAdapters[index]; }
     /** Every adapter forgets its CC setting (CVST3ParamAdapter::DetachSetting). */
     void DetachSettings() noexcept;
+    /** Every adapter copies its description (CVST3ParamAdapter::KeepDescription), for a
+        collection that outlives their owner. [main thread] */
+    void KeepDescriptions();
+
     /** Every adapter delivers its held notices (CVST3ParamAdapter::DeliverHeldNotices). */
     void DeliverHeldNotices();
 
 private:
-    std::deque<CVST3ParamAdapter> mAdapters;
+    CVST3AdapterArray mAdapters;
 };
 
 } // namespace VelmorExt::VST3Plugin

@@ -110,6 +110,8 @@ void CVST3Plug::Construct()
 
 CVST3Plug::~CVST3Plug()
 {
+    // The shutdown frees the processor's descriptions, which the adapters read until then.
+    mController->KeepDescriptions();
     mInternals->Shutdown();
     mController->DetachInternals();
     mController->release();

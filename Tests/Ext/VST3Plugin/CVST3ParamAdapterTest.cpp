@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -387,8 +388,7 @@ TEST(CVST3ParamsAdapter, AdaptersNobodyListensToMakeNoProviders)
         params.items.push_back(Gain());
     const Velmor::Testing::CAllocationCounter built;
     CVST3ParamsAdapter inputs(params, nullptr, 0);
-    // The description's copy and the adapter's own fields: three providers of 120 bytes more
-    // would go beyond.
+    // The adapters' own fields: three providers of 120 bytes more would go beyond.
     EXPECT_LE(built.GetBytes(), kParams * 720);
     {
         const Velmor::Testing::CAllocationCounter unheard;
@@ -410,6 +410,99 @@ TEST(CVST3ParamsAdapter, AdaptersNobodyListensToMakeNoProviders)
     EXPECT_EQ(observed.changed.count, 1);
     EXPECT_EQ(observed.begun.count, 1);
     EXPECT_EQ(observed.ended.count, 1);
+}
+
+// Every instance of a plug-in describes its parameters alike: a collection reads the descriptions
+// where their owner keeps them and holds its adapters in one block, so that an instance pays
+// neither a copy of each description nor an allocation of each adapter.
+TEST(CVST3ParamsAdapter, AdaptersBorrowTheDescriptionsAndLiveInOneBlock)
+{
+    constexpr int kParams = 64;
+    TList<CParamInfo, IConstParamInfo> params;
+    for (int i = 0; i < kParams; ++i)
+        params.items.push_back(Gain());
+    const Velmor::Testing::CAllocationCounter inputsBuilt;
+    CVST3ParamsAdapter inputs(params, nullptr, 0);
+    // The adapters' block and the route's store marks.
+    EXPECT_LE(inputsBuilt.GetCount(), 2);
+    EXPECT_LE(inputsBuilt.GetBytes(), static_cast<std::int64_t>(kParams * sizeof(CVST3ParamAdapter) + 256));
+    const Velmor::Testing::CAllocationCounter outputsBuilt;
+    CConstVST3ParamsAdapter outputs(params, nullptr, kParams);
+    EXPECT_EQ(outputsBuilt.GetCount(), 1);
+    for (int j = 0; j < kParams; ++j)
+    {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(&inputs.GetItem(j).GetInfo(), &params.GetItem(j));
+        EXPECT_EQ(&outputs.GetItem(j).GetInfo(), &params.GetItem(j));
+        EXPECT_FALSE(inputs.GetAdapter(j).OwnsDescription());
+    }
+}
+
+// A controller the host still holds after its component went answers from copies taken while
+// the owner of the descriptions was there: the same names, ranges, texts and conversions.
+TEST(CVST3ParamsAdapter, KeptDescriptionsOutliveTheirOwner)
+{
+    auto params = std::make_unique<TList<CParamInfo, IConstParamInfo>>();
+    params->items.push_back(Gain());
+    params->items.emplace_back(EParamType::Real, "Mix", "%", "", nullptr, 0.0, 100.0, 25.0);
+    CVST3ParamsAdapter inputs(*params, nullptr, 0);
+    CConstVST3ParamsAdapter outputs(*params, nullptr, 2);
+    const double normalized[] = {inputs.GetAdapter(0).ToNormalized(5.0), inputs.GetAdapter(1).ToNormalized(50.0)};
+    inputs.KeepDescriptions();
+    outputs.KeepDescriptions();
+    for (int j = 0; j < 2; ++j)
+    {
+        EXPECT_NE(&inputs.GetItem(j).GetInfo(), &params->GetItem(j));
+        EXPECT_NE(&outputs.GetItem(j).GetInfo(), &params->GetItem(j));
+    }
+    params.reset();
+    const struct
+    {
+        const char* name;
+        const char* unit;
+        double min, max, plain;
+    } expected[] = {{"In Gain", "dB", -20.0, 20.0, 5.0}, {"Mix", "%", 0.0, 100.0, 50.0}};
+    for (int j = 0; j < 2; ++j)
+    {
+        SCOPED_TRACE(j);
+        for (const CVST3ParamAdapter* adapter : {&inputs.GetAdapter(j), &outputs.GetAdapter(j)})
+        {
+            EXPECT_TRUE(adapter->OwnsDescription());
+            const IConstParamInfo& info = adapter->GetInfo();
+            EXPECT_STREQ(info.GetName(), expected[j].name);
+            EXPECT_STREQ(info.GetUnit(), expected[j].unit);
+            EXPECT_EQ(info.GetMinValue(), expected[j].min);
+            EXPECT_EQ(info.GetMaxValue(), expected[j].max);
+            EXPECT_EQ(adapter->ToNormalized(expected[j].plain), normalized[j]);
+            EXPECT_EQ(adapter->ToPlain(normalized[j]), expected[j].plain);
+        }
+    }
+}
+
+// The descriptions are copied on the main thread while the loop may still read them (a listener
+// that formats a value): a reader sees the borrowed one or the copy, both whole and alike.
+TEST(CVST3ParamsAdapter, DescriptionsKeptWhileAnotherThreadReadsThem)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        TList<CParamInfo, IConstParamInfo> params;
+        for (int i = 0; i < 4; ++i)
+            params.items.push_back(Gain());
+        CVST3ParamsAdapter inputs(params, nullptr, 0);
+        bool alike = true;
+        Velmor::Testing::RunAtOnce({[&] { inputs.KeepDescriptions(); },
+                                    [&] {
+                                        for (int k = 0; k < 200; ++k)
+                                        {
+                                            const CVST3ParamAdapter& adapter = inputs.GetAdapter(k % 4);
+                                            alike = alike && adapter.GetInfo().GetMaxValue() == 20.0 &&
+                                                    adapter.ToNormalized(10.0) == 0.75;
+                                        }
+                                    }});
+        EXPECT_TRUE(alike);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(inputs.GetAdapter(i).OwnsDescription());
+    }
 }
 
 TEST(CVST3ParamsAdapter, AdaptersTakeTheirDescriptionDefaultIdentifierAndSetting)

@@ -9,6 +9,8 @@
 #include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include "PluginTestSupport.h"
+#include "Support/AllocationCounter.h"
+#include "Support/AtOnce.h"
 #include "Support/CMemoryDataStream.h"
 #include "Support/SchedulingFakes.h"
 
@@ -173,6 +175,54 @@ TEST(CMIDICCSetting, RaisesItsEventOnlyOnRealChanges)
 
     setting.SetNumber(5);
     EXPECT_EQ(changes.Get(), 2);
+}
+
+// A plug-in keeps a setting for each of its parameters, and a host without the editor open never
+// listens to one: the settings take no event provider of their own until one is asked for, their
+// changes meanwhile go to nobody and allocate nothing, and a listener that comes later hears
+// what follows.
+TEST(CMIDICCSetting, SettingsNobodyListensToMakeNoProvider)
+{
+    constexpr int kSettings = 64;
+    const Velmor::Testing::CAllocationCounter built;
+    Detail::TMIDICCSettingVector<CInputMIDICCSetting> settings(kSettings);
+    // The fields and the pointer to a provider; one provider of 120 bytes each would go beyond.
+    EXPECT_LE(built.GetBytes(), kSettings * 96);
+    {
+        const Velmor::Testing::CAllocationCounter unheard;
+        for (int i = 0; i < kSettings; ++i)
+        {
+            settings[i].SetNumber(7);
+            settings[i].SetCurve(EParamValueCurve::Exp);
+        }
+        EXPECT_EQ(unheard.GetCount(), 0);
+    }
+    CEventCounter changes(settings[kSettings - 1].GetChangedEvent());
+    settings[kSettings - 1].SetNumber(8);
+    settings[kSettings - 2].SetNumber(8);
+    EXPECT_EQ(changes.Get(), 1);
+}
+
+// The GUI and a model may ask for the provider first at once while the audio thread learns a
+// controller into the setting: both get the same provider, and a listener added through either
+// hears the next change.
+TEST(CMIDICCSetting, AProviderAskedForOnTwoThreadsAtOnceIsOne)
+{
+    for (int round = 0; round < 50; ++round)
+    {
+        CInputMIDICCSetting setting;
+        Core::IEventProvider* asked[2] = {};
+        Velmor::Testing::RunAtOnce({[&] { asked[0] = &setting.GetChangedEvent(); },
+                                    [&] { asked[1] = &setting.GetChangedEvent(); },
+                                    [&] {
+                                        for (int i = 0; i < 20; ++i)
+                                            setting.SetNumber(i);
+                                    }});
+        EXPECT_EQ(asked[0], asked[1]);
+        CEventCounter changes(*asked[1]);
+        setting.SetNumber(100);
+        EXPECT_EQ(changes.Get(), 1);
+    }
 }
 
 TEST(CMIDICCSetting, EveryCurveHasANameAFunctionAndItsInverse)

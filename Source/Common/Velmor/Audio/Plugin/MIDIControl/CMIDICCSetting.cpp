@@ -95,49 +95,49 @@ void CMIDICCSetting::CopyFields(const CMIDICCSetting& other) noexcept
 void CMIDICCSetting::SetMIDIEnabled(bool enabled)
 {
     if (Exchange(mMIDIEnabled, enabled))
-        mChanged.Notify();
+        mChanged.Notify(0);
 }
 
 void CMIDICCSetting::SetType(int type)
 {
     if (Exchange(mType, type))
-        mChanged.Notify();
+        mChanged.Notify(0);
 }
 
 void CMIDICCSetting::SetChannel(int channel)
 {
     if (Exchange(mChannel, channel))
-        mChanged.Notify();
+        mChanged.Notify(0);
 }
 
 void CMIDICCSetting::SetNumber(int number)
 {
     if (Exchange(mNumber, number))
-        mChanged.Notify();
+        mChanged.Notify(0);
 }
 
 void CMIDICCSetting::SetAutomationEnabled(bool enabled)
 {
     if (Exchange(mAutomationEnabled, enabled))
-        mChanged.Notify();
+        mChanged.Notify(0);
 }
 
 void CMIDICCSetting::SetCurve(EParamValueCurve curve)
 {
     if (Exchange(mCurve, static_cast<int>(curve)))
-        mChanged.Notify();
+        mChanged.Notify(0);
 }
 
 void CMIDICCSetting::SetMin(double min)
 {
     if (ExchangeDouble(mMin, min))
-        mChanged.Notify();
+        mChanged.Notify(0);
 }
 
 void CMIDICCSetting::SetMax(double max)
 {
     if (ExchangeDouble(mMax, max))
-        mChanged.Notify();
+        mChanged.Notify(0);
 }
 
 const char* CMIDICCSetting::GetCurveName(EParamValueCurve curve) noexcept
@@ -250,7 +250,7 @@ bool CMIDICCSetting::DeSerializeFrom(const Serialization::IReadDataStream& strea
                          before.GetMax() != GetMax() || before.GetType() != GetType() ||
                          before.GetCurve() != GetCurve();
     if (changed)
-        mChanged.Notify();
+        mChanged.Notify(0);
     return ok;
 }
 

@@ -2,7 +2,7 @@
 
 #include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 #include "Velmor/Serialization/ISerializable.h"
-#include "Velmor/System/Sync/CMTEventProvider.h"
+#include "Velmor/System/Sync/TLazyMTEventProviders.h"
 
 #include <atomic>
 
@@ -46,7 +46,8 @@ public:
     void SetMin(double min) override;
     double GetMax() const noexcept override { return mMax.load(std::memory_order_relaxed); }
     void SetMax(double max) override;
-    Core::IEventProvider& GetChangedEvent() override { return mChanged; }
+    /** Made when first asked for, never on the audio thread: most settings are never listened to. */
+    Core::IEventProvider& GetChangedEvent() override { return mChanged.Get(0); }
 
     bool GetAutomationDefault() const noexcept { return mAutomationDefault; }
 
@@ -74,7 +75,7 @@ private:
     std::atomic<double> mMax{0.0};
     std::atomic<int> mCurve{static_cast<int>(DataModel::Objects::EParamValueCurve::Linear)};
     std::atomic<int> mType{0};
-    System::CMTEventProvider mChanged;
+    System::TLazyMTEventProviders<1> mChanged;
 };
 
 } // namespace Velmor::Audio::Plugin
