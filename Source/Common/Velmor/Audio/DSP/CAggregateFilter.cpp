@@ -470,7 +470,7 @@ void CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
     const CFilterPropertiesVariations::CIncrements& sourceIncrements = source.GetIncrementsOf(params);
     CFilterPropertiesVariations::CIncrements& increments = target.GetIncrementsOf(params);
     const int entries = sourceIncrements.GetCount();
-    if (!increments.SetSize(entries, false))
+    if (increments.GetCount() != entries && !increments.SetSize(entries, false))
         return;
     int kept = 0;
     for (int k = 0; k < entries; ++k)
@@ -502,7 +502,8 @@ void CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
     if (kept < increments.GetCount())
         increments.SetSize(kept, false);
     for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
-        target.GetIncrementsOf(kind).SetSize(0, false);
+        if (target.GetIncrementsOf(kind).GetCount() != 0)
+            target.GetIncrementsOf(kind).SetSize(0, false);
 }
 
 // ---- The aggregate ----
