@@ -73,20 +73,21 @@ class CFlagsReader
 public:
     CFlagsReader(const IConstFilterProperties& set, const CFilterProperties* stored, int kind) noexcept
         : mStored(stored != nullptr ? &stored->GetFlags(kind) : nullptr),
-          mFlags(set.GetDirtyFlags(kind)),
-          mCount(mStored != nullptr ? mStored->GetVector().GetCount() : mFlags.GetCount())
+          // The interface only without the storage: asking it is a call per reader.
+          mFlags(mStored != nullptr ? nullptr : &set.GetDirtyFlags(kind)),
+          mCount(mStored != nullptr ? mStored->GetVector().GetCount() : mFlags->GetCount())
     {
     }
     bool At(int index) const noexcept
     {
         if (index < 0 || index >= mCount)
             return false;
-        return mStored != nullptr ? (*mStored)[index].Core::CDirty::IsDirty() : mFlags.GetItem(index).IsDirty();
+        return mStored != nullptr ? (*mStored)[index].Core::CDirty::IsDirty() : mFlags->GetItem(index).IsDirty();
     }
 
 private:
     const CStoredFlags* mStored;
-    const Containers::IVector<Core::IDirty>& mFlags;
+    const Containers::IVector<Core::IDirty>* mFlags;
     int mCount;
 };
 

@@ -110,8 +110,8 @@ private:
     /** RunInPlace's call of one table entry in its usual loops: straight to the module while
         its manager runs it in line (inLine, from SParking) and it has no latency, else through
         the item. Inline, so each loop holds the call itself. */
-    static void RunEntry(const SChannelCounts& counts, CBaseCoreDSPFilter* inLine,
-                         const CProcessContext& context) noexcept
+    [[gnu::always_inline]] static void RunEntry(const SChannelCounts& counts, CBaseCoreDSPFilter* inLine,
+                                                const CProcessContext& context) noexcept
     {
         if (inLine != nullptr && inLine->GetLatency() <= 0)
             inLine->Process(context);
