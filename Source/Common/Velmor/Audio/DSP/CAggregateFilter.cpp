@@ -724,8 +724,10 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
         MapHintedVariations(index, item);
         return &mScratchVariations;
     }
+    // Any parameter flag of the scratch may be set now, whatever a mapping not yet released
+    // listed.
+    mScratchVariations.ClearParamsChangeHint();
     item.MapVariations(source, mChangesKnown ? mStoredSource : nullptr, mScratchVariations);
-    // Any parameter flag of the scratch may be set now.
     mScratchListedCount = -1;
     return &mScratchVariations;
 }
