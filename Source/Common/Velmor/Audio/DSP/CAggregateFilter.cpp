@@ -12,6 +12,7 @@
 #include "Velmor/Math/IFunction.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 namespace Velmor::Audio::DSP
@@ -72,20 +73,21 @@ class CFlagsReader
 public:
     CFlagsReader(const IConstFilterProperties& set, const CFilterProperties* stored, int kind) noexcept
         : mStored(stored != nullptr ? &stored->GetFlags(kind) : nullptr),
-          mFlags(set.GetDirtyFlags(kind)),
-          mCount(mStored != nullptr ? mStored->GetVector().GetCount() : mFlags.GetCount())
+          // The interface only without the storage: asking it is a call per reader.
+          mFlags(mStored != nullptr ? nullptr : &set.GetDirtyFlags(kind)),
+          mCount(mStored != nullptr ? mStored->GetVector().GetCount() : mFlags->GetCount())
     {
     }
     bool At(int index) const noexcept
     {
         if (index < 0 || index >= mCount)
             return false;
-        return mStored != nullptr ? (*mStored)[index].Core::CDirty::IsDirty() : mFlags.GetItem(index).IsDirty();
+        return mStored != nullptr ? (*mStored)[index].Core::CDirty::IsDirty() : mFlags->GetItem(index).IsDirty();
     }
 
 private:
     const CStoredFlags* mStored;
-    const Containers::IVector<Core::IDirty>& mFlags;
+    const Containers::IVector<Core::IDirty>* mFlags;
     int mCount;
 };
 
@@ -100,6 +102,16 @@ void MapOwnValues(Values& target, const OwnValues& own, CStoredFlags& flags, int
     const int flagsCount = flags.GetVector().GetCount();
     for (int j = 0; j < flagsCount; ++j)
         PutFlag(flags, j, j < count && refresh);
+}
+
+/** The block's variations as their own storage, or null. The usual source is exactly that type
+    (the hand-over's, an outer aggregate's scratch): its complete object is then found without
+    searching the hierarchy, as a cast through the virtual base would every block. */
+const CFilterPropertiesVariations* AsStoredVariations(const IConstFilterPropertiesVariations& source) noexcept
+{
+    if (typeid(source) == typeid(CFilterPropertiesVariations))
+        return static_cast<const CFilterPropertiesVariations*>(dynamic_cast<const void*>(&source));
+    return dynamic_cast<const CFilterPropertiesVariations*>(&source);
 }
 
 } // namespace
@@ -189,14 +201,7 @@ void CAggregateFilter::CFilterItem::MapProperties(const IConstFilterProperties& 
     const int sourceCount = sourceParams.GetCount();
     const double* sourceValues = stored != nullptr ? stored->GetParams().GetData() : nullptr;
 
-    // The switch follows the enable parameter at every hand-over, changed or not.
-    if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < sourceCount)
-    {
-        const double value = sourceParams.GetValue(mEnableParamIndex);
-        const bool on = mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5;
-        mBypassed = !on;
-        mBypassManager->SetBypass(mBypassed);
-    }
+    FollowEnable(sourceParams);
 
     const int paramsCount = static_cast<int>(mParamMappers.size());
     CDynamicParamsValues& params = target.GetParams();
@@ -226,7 +231,25 @@ void CAggregateFilter::CFilterItem::MapProperties(const IConstFilterProperties& 
     }
     for (int j = paramsCount; j < paramFlagsCount; ++j)
         PutFlag(paramFlags, j, false);
+    MapObjects(source, stored, target);
+}
 
+void CAggregateFilter::CFilterItem::FollowEnable(const Containers::IConstValueVector<double>& sourceParams) noexcept
+{
+    // The switch follows the enable parameter at every hand-over, changed or not.
+    if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < sourceParams.GetCount())
+    {
+        const double value = sourceParams.GetValue(mEnableParamIndex);
+        const bool on = mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5;
+        mBypassed = !on;
+        mBypassManager->SetBypass(mBypassed);
+    }
+}
+
+void CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
+                                               CFilterProperties& target) noexcept
+{
+    const IFilter* filter = mFilter.Get();
     MapOwnValues(target.GetStrings(), mOwnValues.GetStrings(),
                  target.GetFlags(static_cast<int>(EFilterPropertyKind::Strings)),
                  filter->GetInputStringsInfo().GetCount(), mRefreshAll);
@@ -398,6 +421,90 @@ void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVa
     CFilterPropertiesVariations::TrimZeroIncrements(increments);
     for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
         target.GetIncrementsOf(kind).SetSize(0, false);
+}
+
+void CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesVariations& source,
+                                                        CFilterPropertiesVariations& target, const int* listed,
+                                                        int count) noexcept
+{
+    const IFilter* filter = mFilter.Get();
+    if (filter == nullptr)
+        return;
+    const int params = static_cast<int>(EFilterPropertyKind::Params);
+    const int paramsCount = static_cast<int>(mParamMappers.size());
+    const CFilterParamMapper* const mappers = mParamMappers.data();
+    for (const bool next : {false, true})
+    {
+        const CFilterProperties& from = next ? source.GetNextSet() : source.GetCurrentSet();
+        CFilterProperties& to = next ? target.GetNextSet() : target.GetCurrentSet();
+        const CDynamicParamsValues& sourceParams = from.GetParams();
+        FollowEnable(sourceParams);
+        CDynamicParamsValues& targetParams = to.GetParams();
+        if (targetParams.GetCount() != paramsCount && !targetParams.SetCount(paramsCount))
+            return;
+        // Every value, as MapProperties maps it; the flags of the listed ones only.
+        const int sourceCount = sourceParams.GetCount();
+        const double* sourceValues = sourceParams.GetData();
+        double* values = targetParams.GetData();
+        for (int j = 0; j < paramsCount; ++j)
+        {
+            const CFilterParamMapper& mapper = mappers[j];
+            const int s = mapper.sourceIndex;
+            values[j] = s >= 0 && s < sourceCount ? sourceValues[s] * mapper.scale + mapper.offset : mapper.offset;
+        }
+        const CStoredFlags& sourceFlags = from.GetFlags(params);
+        const int sourceFlagsCount = sourceFlags.GetVector().GetCount();
+        CStoredFlags& flags = to.GetFlags(params);
+        const int flagsCount = flags.GetVector().GetCount();
+        for (int k = 0; k < count; ++k)
+        {
+            const int j = listed[k];
+            const int s = mappers[j].sourceIndex;
+            if (j < flagsCount && s < sourceFlagsCount && sourceFlags[s].Core::CDirty::IsDirty())
+                flags[j].Core::CDirty::SetDirty();
+        }
+        MapObjects(from, &from, to);
+    }
+
+    // Increments are differences: scaled, never offset. The source's are 0 but at the inputs that
+    // drive the listed parameters, so the others are 0 here too.
+    const CFilterPropertiesVariations::CIncrements& sourceIncrements = source.GetIncrementsOf(params);
+    CFilterPropertiesVariations::CIncrements& increments = target.GetIncrementsOf(params);
+    const int entries = sourceIncrements.GetCount();
+    if (increments.GetCount() != entries && !increments.SetSize(entries, false))
+        return;
+    int kept = 0;
+    for (int k = 0; k < entries; ++k)
+    {
+        CDynamicParamsValues& entry = increments[k];
+        if (entry.GetCount() != paramsCount && !entry.SetCount(paramsCount))
+        {
+            increments.SetSize(k, false);
+            break;
+        }
+        const CDynamicParamsValues& from = sourceIncrements[k];
+        const int fromCount = from.GetCount();
+        const double* fromValues = from.GetData();
+        double* values = entry.GetData();
+        std::fill(values, values + paramsCount, 0.0);
+        bool moves = false;
+        for (int n = 0; n < count; ++n)
+        {
+            const int j = listed[n];
+            const int s = mappers[j].sourceIndex;
+            const double value = s < fromCount ? fromValues[s] * mappers[j].scale : 0.0;
+            values[j] = value;
+            moves = moves || value != 0.0;
+        }
+        if (moves)
+            kept = k + 1;
+    }
+    // As TrimZeroIncrements: trailing entries that move nothing go.
+    if (kept < increments.GetCount())
+        increments.SetSize(kept, false);
+    for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
+        if (target.GetIncrementsOf(kind).GetCount() != 0)
+            target.GetIncrementsOf(kind).SetSize(0, false);
 }
 
 // ---- The aggregate ----
@@ -609,26 +716,66 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
     }
     if (!takes)
         return nullptr;
+    if (mChangesKnown && mTakingKnown && mStoredSource != nullptr && mStoredSource->HasParamsChangeHint() &&
+        !item.mRefreshAll && item.GetFilter() != nullptr &&
+        mParamDrives.start.size() == mChangedParams.size() + 1 &&
+        mScratchListed.size() >= item.mParamMappers.size())
+    {
+        MapHintedVariations(index, item);
+        return &mScratchVariations;
+    }
+    // Any parameter flag of the scratch may be set now, whatever a mapping not yet released
+    // listed.
+    mScratchVariations.ClearParamsChangeHint();
     item.MapVariations(source, mChangesKnown ? mStoredSource : nullptr, mScratchVariations);
+    mScratchListedCount = -1;
     return &mScratchVariations;
+}
+
+void CAggregateFilter::MapHintedVariations(int index, CFilterItem& item) noexcept
+{
+    const int params = static_cast<int>(EFilterPropertyKind::Params);
+    // The flags the last mapping may have set go first: all of them when that is not known.
+    for (CFilterProperties* set : {&mScratchVariations.GetCurrentSet(), &mScratchVariations.GetNextSet()})
+    {
+        CStoredFlags& flags = set->GetFlags(params);
+        const int flagsCount = flags.GetVector().GetCount();
+        if (mScratchListedCount < 0)
+            for (int j = 0; j < flagsCount; ++j)
+                flags[j].Core::CDirty::ClearDirty();
+        else
+            for (int k = 0; k < mScratchListedCount; ++k)
+                if (mScratchListed[static_cast<std::size_t>(k)] < flagsCount)
+                    flags[mScratchListed[static_cast<std::size_t>(k)]].Core::CDirty::ClearDirty();
+    }
+    // This sub-filter's parameters that the block's flagged inputs drive; each has one input, so
+    // each is listed once.
+    int hintCount = 0;
+    const int* hint = mStoredSource->GetParamsChangeHint(hintCount);
+    const int inputs = static_cast<int>(mChangedParams.size());
+    int* listed = mScratchListed.data();
+    int count = 0;
+    for (int k = 0; k < hintCount; ++k)
+    {
+        const int i = hint[k];
+        if (i < 0 || i >= inputs || mChangedParams[static_cast<std::size_t>(i)] == 0)
+            continue;
+        const std::size_t end = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i) + 1]);
+        for (std::size_t d = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i)]); d < end; ++d)
+            if (mParamDrives.drives[d].first == index)
+                listed[count++] = mParamDrives.drives[d].second;
+    }
+    mScratchListedCount = count;
+    item.MapListedVariations(*mStoredSource, mScratchVariations, listed, count);
+    // Whatever the sub-filter is, it may read its variations as its owner's list of what moved.
+    mScratchVariations.SetParamsChangeHint(listed, count);
 }
 
 bool CAggregateFilter::LeavesSubFilterAlone(int index, const IConstFilterPropertiesVariations& source) noexcept
 {
-    ReadBlockChanges(source);
-    if (!mChangesKnown || !mTakingKnown || static_cast<std::size_t>(index) >= mTakingItems.size())
+    if (!KnowsBlockChanges(source) || static_cast<std::size_t>(index) >= mTakingItems.size())
         return false;
-    const CFilterItem& item = *mItems[static_cast<std::size_t>(index)];
-    if (mTakingItems[static_cast<std::size_t>(index)] != 0 || item.mRefreshAll || item.GetFilter() == nullptr)
-        return false;
-    if (item.mEnableParamIndex < 0 || !item.mBypassManager)
-        return true;
-    const CFilterProperties& next = mStoredSource->GetNextSet();
-    if (item.mEnableParamIndex >= next.GetParams().GetCount())
-        return true;
-    const double value = next.GetParams().GetData()[item.mEnableParamIndex];
-    const bool on = item.mEnableTest != nullptr ? item.mEnableTest(value) : value >= 0.5;
-    return on == item.mBypassManager->IsActive() && on == !item.mBypassed;
+    return LeavesKnownSubFilterAlone(index);
 }
 
 void CAggregateFilter::IndexReaders()
@@ -662,6 +809,28 @@ void CAggregateFilter::IndexReaders()
             read(m);
     });
     mTakingItems.assign(static_cast<std::size_t>(items), 0);
+
+    // Which sub-filter parameters each input drives, for a hinted block's mapping.
+    const int inputs = GetInputParamsInfo().GetCount();
+    std::vector<std::vector<std::pair<int, int>>> drives(static_cast<std::size_t>(std::max(inputs, 0)));
+    std::size_t largest = 0;
+    for (int k = 0; k < items; ++k)
+    {
+        const std::vector<CFilterParamMapper>& mappers = mItems[static_cast<std::size_t>(k)]->mParamMappers;
+        largest = std::max(largest, mappers.size());
+        for (std::size_t j = 0; j < mappers.size(); ++j)
+            if (mappers[j].sourceIndex >= 0 && mappers[j].sourceIndex < inputs)
+                drives[static_cast<std::size_t>(mappers[j].sourceIndex)].emplace_back(k, static_cast<int>(j));
+    }
+    mParamDrives.start.assign(1, 0);
+    mParamDrives.drives.clear();
+    for (const auto& of : drives)
+    {
+        mParamDrives.drives.insert(mParamDrives.drives.end(), of.begin(), of.end());
+        mParamDrives.start.push_back(static_cast<int>(mParamDrives.drives.size()));
+    }
+    mScratchListed.assign(largest, 0);
+    mScratchListedCount = -1;
 }
 
 bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations& source) noexcept
@@ -669,7 +838,7 @@ bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations&
     const int params = static_cast<int>(EFilterPropertyKind::Params);
     const int properties = static_cast<int>(EFilterPropertyKind::CustomProperties);
     // One cast a block: the sets, their flags and increments are then at hand.
-    mStoredSource = dynamic_cast<const CFilterPropertiesVariations*>(&source);
+    mStoredSource = AsStoredVariations(source);
     mTakingKnown = false;
     if (mStoredSource == nullptr)
         return false;

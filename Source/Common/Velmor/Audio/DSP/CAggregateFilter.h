@@ -136,6 +136,17 @@ public:
         /** MapVariations with source's own storage at hand (null: read through the interface). */
         void MapVariations(const IConstFilterPropertiesVariations& source, const CFilterPropertiesVariations* stored,
                            CFilterPropertiesVariations& target) noexcept;
+        /** MapVariations for a source whose parameter flags and increments are all at the inputs
+            that drive the listed parameters of this sub-filter (count of them, each once): every
+            value is mapped, but only the listed flags and increments are written. target's other
+            parameter flags must be clear already. */
+        void MapListedVariations(const CFilterPropertiesVariations& source, CFilterPropertiesVariations& target,
+                                 const int* listed, int count) noexcept;
+        /** The values of every kind but the parameters, and their flags (MapProperties' part). */
+        void MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
+                        CFilterProperties& target) noexcept;
+        /** The switch from the enable parameter's value in source (MapProperties' part). */
+        void FollowEnable(const Containers::IConstValueVector<double>& sourceParams) noexcept;
         /** Whether either set of the block flags a custom property this sub-filter takes. */
         bool PropertiesFlagged(const IConstFilterPropertiesVariations& source) const noexcept;
         /** The bypass state from the enable parameter's value at the block's end. */
@@ -315,15 +326,41 @@ protected:
         ReleaseSubFilterVariations. Null when they change nothing the sub-filter takes. */
     const IConstFilterPropertiesVariations*
     MapSubFilterVariations(int index, const IConstFilterPropertiesVariations& source) noexcept;
-    void ReleaseSubFilterVariations() noexcept { mScratchVariations.ReleaseValues(); }
+    void ReleaseSubFilterVariations() noexcept
+    {
+        mScratchVariations.ClearParamsChangeHint();
+        mScratchVariations.ReleaseValues();
+    }
     /** [audio thread] Whether the block's variations leave sub-filter index alone: they flag
         nothing it takes and its enable parameter's end value keeps its switch where it is. Such
         a sub-filter's block is as a block without variations; the switch is not touched. False
         when the flags could not be read once for all (the sub-filter is then mapped as usual). */
     bool LeavesSubFilterAlone(int index, const IConstFilterPropertiesVariations& source) noexcept;
+    /** LeavesSubFilterAlone once KnowsBlockChanges answered true for this block. */
+    [[gnu::always_inline]] bool LeavesKnownSubFilterAlone(int index) const noexcept
+    {
+        const CFilterItem& item = *mItems[static_cast<std::size_t>(index)];
+        if (mTakingItems[static_cast<std::size_t>(index)] != 0 || item.mRefreshAll || item.mFilter.Get() == nullptr)
+            return false;
+        if (item.mEnableParamIndex < 0 || !item.mBypassManager)
+            return true;
+        const CDynamicParamsValues& next = mStoredSource->GetNextSet().GetParams();
+        if (item.mEnableParamIndex >= next.GetCount())
+            return true;
+        const double value = next.GetData()[item.mEnableParamIndex];
+        const bool on = item.mEnableTest != nullptr ? item.mEnableTest(value) : value >= 0.5;
+        return on == item.mBypassManager->IsActive() && on == !item.mBypassed;
+    }
     /** [audio thread] A block starts: the flags of its variations are read again, once for all
         sub-filters, by the first MapSubFilterVariations. */
     void BeginBlockChanges() noexcept { mChangesRead = false; }
+    /** [audio thread] Reads the block's flags (once a block); true when they were read once for
+        all, so that LeavesSubFilterAlone answers from that reading for every sub-filter. */
+    bool KnowsBlockChanges(const IConstFilterPropertiesVariations& source) noexcept
+    {
+        ReadBlockChanges(source);
+        return mChangesKnown && mTakingKnown && mTakingItems.size() == mItems.size();
+    }
 
     /** Own output curve values, for the derived class to store its functions (and set flags). */
     Containers::TPointersValueVector<Math::IFunction>& GetOwnOutputCurvesValues() noexcept
@@ -482,6 +519,21 @@ private:
     };
     SReaders mParamReaders;
     SReaders mPropertyReaders;
+    /** The sub-filter parameters each input parameter drives: those of input i are
+        drives[start[i] .. start[i + 1]), as (item, parameter) pairs. */
+    struct SDrives
+    {
+        std::vector<int> start;
+        std::vector<std::pair<int, int>> drives;
+    };
+    SDrives mParamDrives;
+    /** Maps a sub-filter's variations from a hinted source: only the parameters its flagged
+        inputs drive are flagged, listed in the scratch's own hint. */
+    void MapHintedVariations(int index, CFilterItem& item) noexcept;
+    /** The scratch's parameters listed at the last hinted mapping, whose flags it may have set in
+        either set; a count of -1: unknown (any flag may be set). Sized at Init. */
+    std::vector<int> mScratchListed;
+    int mScratchListedCount = -1;
     // The sub-filters a flagged value of the block reaches, one entry per item (sized at Init).
     std::vector<unsigned char> mTakingItems;
     /** mTakingItems holds this block's answer (both kinds of flags were read). */

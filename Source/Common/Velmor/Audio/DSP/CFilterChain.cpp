@@ -461,6 +461,8 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
             return;
         }
         const bool audioOnly = CarriesOnlyAudioAndValues(context);
+        if (audioOnly && context.variations != nullptr && RunChangedInPlace(0, context))
+            return;
         for (int i = 0; i < GetFiltersCount(); ++i)
             if (!PassParked(i, context, onlyAudio) && !PassParkedUnchanged(i, context, audioOnly))
                 ProcessSubFilter(i, context);
@@ -563,6 +565,67 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
     }
 }
 
+bool CFilterChain::RunChangedInPlace(int first, const CProcessContext& context) noexcept
+{
+    const IConstFilterPropertiesVariations& variations = *context.variations;
+    if (!mInPlace || mSubFilterCounts.size() != static_cast<std::size_t>(GetFiltersCount()) ||
+        !KnowsBlockChanges(variations))
+        return false;
+    RefreshParking();
+    const int* const parkedBegin = mParking.parked.data();
+    const int* const parkedEnd = parkedBegin + mParking.parkedCount;
+    // A parked sub-filter the block reaches leaves the parked state in its place, not after the
+    // running ones: that block takes the walk of every sub-filter.
+    for (const int* parked = parkedBegin; parked != parkedEnd; ++parked)
+        if (*parked >= first && !LeavesKnownSubFilterAlone(*parked))
+            return false;
+    // What RunInPlace does for the block without variations, but for the sub-filters they reach.
+    CProcessContext plain = context;
+    plain.variations = nullptr;
+    CProcessContext sink = plain;
+    sink.outputs = &mNoOutputs;
+    CProcessContext inner = plain;
+    inner.outputs = &mOutputMap;
+    const SChannelCounts* const table = mSubFilterCounts.data();
+    const SChannelCounts* const* const running = mParking.running.data();
+    CBaseCoreDSPFilter* const* const inLine = mParking.inLine.data();
+    const std::size_t runningCount = mParking.runningCount;
+    for (std::size_t k = 0; k < runningCount; ++k)
+    {
+        const SChannelCounts& counts = *running[k];
+        const int index = static_cast<int>(&counts - table);
+        if (index < first)
+            continue;
+        if (!LeavesKnownSubFilterAlone(index))
+            ProcessSubFilter(index, context);
+        else if (mDirect)
+            RunEntry(counts, inLine[k], counts.outputs == 0 ? sink : plain);
+        else
+        {
+            ShowMapsFor(counts, inner);
+            RunEntry(counts, inLine[k], inner);
+        }
+    }
+    const int* parked = parkedBegin;
+    if (mParking.seen == mParkingChanges && (parked == parkedEnd || *parked >= first))
+    {
+        mParkedClock += context.samplesCount;
+        return true;
+    }
+    CFilterBypassManager* const* managers = mParking.parkedManagers.data();
+    for (; parked != parkedEnd; ++parked, ++managers)
+    {
+        if (*parked < first)
+            continue;
+        CFilterBypassManager* manager = *managers;
+        if (manager->IsParked())
+            manager->AddParkedBlock(context.samplesCount);
+        else
+            RunOneInPlace(table[*parked], plain);
+    }
+    return true;
+}
+
 void CFilterChain::RunRouted(const CProcessContext& context) noexcept
 {
     // A caller that runs this chain in place (an outer chain) gives the same streams both ways.
@@ -585,6 +648,9 @@ void CFilterChain::RunRouted(const CProcessContext& context) noexcept
         RunInPlace(i, context, onlyAudio);
         i = count;
     }
+    // Variations without events: once the sub-filters run in place, those the variations leave
+    // alone run as without them (asked once a block).
+    bool changedTried = !audioOnly || mChannelsCount == 0;
     for (; i < count; ++i)
     {
         // From the second sub-filter on everything reads what the one before wrote.
@@ -592,6 +658,12 @@ void CFilterChain::RunRouted(const CProcessContext& context) noexcept
         {
             mReadMap = &mThroughMap;
             mInPlace = true;
+        }
+        if (!changedTried && mInPlace)
+        {
+            changedTried = true;
+            if (RunChangedInPlace(i, context))
+                break;
         }
         if (!PassParked(i, context, onlyAudio) && !PassParkedUnchanged(i, context, audioOnly))
             ProcessSubFilter(i, context);

@@ -72,6 +72,13 @@ private:
         streams when direct, else on the output map (and the through map for a sub-filter with
         fewer outputs than inputs). */
     void RunInPlace(int first, const CProcessContext& context, bool onlyAudio) noexcept;
+    /** A block with variations but no events, run in place from sub-filter first on: the
+        sub-filters the variations leave alone (LeavesSubFilterAlone) run as in a block without
+        them, through the parking lists as RunInPlace runs them, the others through
+        ProcessSubFilter in their place. False, with nothing run, when the block's flags were not
+        read once for all or a parked sub-filter takes them: the caller then walks every
+        sub-filter. */
+    bool RunChangedInPlace(int first, const CProcessContext& context) noexcept;
     /** Runs sub-filter index with Process on the maps, then passes its unproduced channels on.
         The caller has already let a parked item pass (PassParked). */
     void ProcessSubFilter(int index, const CProcessContext& context) noexcept;
@@ -103,8 +110,8 @@ private:
     /** RunInPlace's call of one table entry in its usual loops: straight to the module while
         its manager runs it in line (inLine, from SParking) and it has no latency, else through
         the item. Inline, so each loop holds the call itself. */
-    static void RunEntry(const SChannelCounts& counts, CBaseCoreDSPFilter* inLine,
-                         const CProcessContext& context) noexcept
+    [[gnu::always_inline]] static void RunEntry(const SChannelCounts& counts, CBaseCoreDSPFilter* inLine,
+                                                const CProcessContext& context) noexcept
     {
         if (inLine != nullptr && inLine->GetLatency() <= 0)
             inLine->Process(context);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace Velmor::Audio::DSP;
@@ -394,6 +395,74 @@ TEST(CAggregateFilter, EachBlocksFlagsReachTheSubFiltersTheyNameBlockAfterBlock)
         EXPECT_EQ(std::vector<bool>(second->blocks.begin(), second->blocks.begin() + 6),
                   (std::vector<bool>{false, true, false, true, true, true}));
     }
+}
+
+/** A chain whose sub-filters' variations the test maps itself. */
+class CMappingChain final : public CFilterChain
+{
+public:
+    using CFilterChain::CFilterChain;
+    const IConstFilterPropertiesVariations* Map(int index, const IConstFilterPropertiesVariations& source)
+    {
+        BeginBlockChanges();
+        return MapSubFilterVariations(index, source);
+    }
+};
+
+// A sub-filter's variations carry a list of what moved exactly when the block's do: the
+// parameters of its own that the listed inputs drive, and no list from a mapping before.
+TEST(CAggregateFilter, MappedVariationsListWhatTheSubFilterTakesOfWhatMoved)
+{
+    CMappingChain chain(2);
+    chain.AddFilter(new COutputsFilter(), true);
+    const int gain = chain.ExportLastFilterParam(0);
+    const int mix = chain.ExportLastFilterParam(1);
+    chain.AddFilter(new COutputsFilter(), true);
+    const int otherMix = chain.ExportLastFilterParam(1);
+    CProcessSetup setup;
+    setup.variationsCount = 1;
+    chain.Init(setup, 48000.0);
+    HandOver(chain, {}, false);
+    CFilterPropertiesVariations source;
+    source.SetDefaults(chain, 1);
+    const struct
+    {
+        std::vector<int> moved;
+        bool hinted;
+        int item;
+        std::vector<int> listed; // the first sub-filter's parameters; none: no list
+    } cases[] = {
+        {{mix}, true, 0, {1}},
+        {{otherMix, gain}, true, 0, {0}},
+        {{gain, mix}, true, 0, {0, 1}},
+        {{otherMix}, true, 1, {1}},
+        // Not released after the block before, a block without a list hands none on.
+        {{gain}, false, 0, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.moved.size() << " " << c.hinted << " " << c.item);
+        source.GetCurrentSet().ClearDirtyFlags();
+        source.GetNextSet().ClearDirtyFlags();
+        for (const int index : c.moved)
+        {
+            source.GetNextSet().GetParams().SetValue(index, 0.5);
+            source.GetNextSet().GetDirtyFlags(0).GetItem(index).SetDirty();
+        }
+        if (c.hinted)
+            source.SetParamsChangeHint(c.moved.data(), static_cast<int>(c.moved.size()));
+        source.ComputeIncrements(16, nullptr);
+        const auto* mapped = dynamic_cast<const CFilterPropertiesVariations*>(chain.Map(c.item, source));
+        ASSERT_NE(mapped, nullptr);
+        int count = 0;
+        const int* listed = mapped->GetParamsChangeHint(count);
+        EXPECT_EQ(listed != nullptr, !c.listed.empty());
+        std::vector<int> got(listed, listed + count);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.listed);
+        source.ClearParamsChangeHint();
+    }
+    source.ReleaseValues();
 }
 
 // Init lists what a refresh reads; building after it must not leave a refresh reading that list.

@@ -655,6 +655,205 @@ TEST(CFilterChain, AParkedSubFilterStaysParkedWhileOthersValuesMoveAndTakesItsOw
     }
 }
 
+/** A mono gain that logs, block by block, the values, flags and increments it is handed. */
+class CHandedValuesLog final : public CGainFilter
+{
+public:
+    IFilter* Clone() const override { return new CHandedValuesLog(*this); }
+    std::vector<double> log;
+
+protected:
+    void PreProcess(Velmor::Containers::IVector<IAudioStream>*, Velmor::Containers::IVector<IAudioStream>*, int,
+                    const IConstFilterPropertiesVariations* variations) noexcept override
+    {
+        log.push_back(variations != nullptr ? 1.0 : 0.0);
+        if (variations == nullptr)
+            return;
+        for (const IConstFilterProperties* set : {&variations->GetCurrent(), &variations->GetNext()})
+        {
+            log.push_back(set->GetParamsValues().GetValue(0));
+            log.push_back(set->GetDirtyFlags(0).GetItem(0).IsDirty() ? 1.0 : 0.0);
+        }
+        const auto& increments = variations->GetIncrements(0);
+        log.push_back(increments.GetCount());
+        for (int k = 0; k < increments.GetCount(); ++k)
+            log.push_back(increments.GetItem(k).GetValue(0));
+    }
+};
+
+/** The block's variations seen only through the interface: an aggregate cannot read them as its
+    own kind of storage, nor a list of what moved, and walks every sub-filter. */
+class CInterfaceOnlyVariations final : public IConstFilterPropertiesVariations
+{
+public:
+    explicit CInterfaceOnlyVariations(const IConstFilterPropertiesVariations& inner) : mInner(inner) {}
+    const IConstFilterProperties& GetCurrent() const override { return mInner.GetCurrent(); }
+    const IConstFilterProperties& GetNext() const override { return mInner.GetNext(); }
+    const IIncrements& GetIncrements(int kind) const override { return mInner.GetIncrements(kind); }
+
+private:
+    const IConstFilterPropertiesVariations& mInner;
+};
+
+// A block's variations may list what moved (the hand-over's hint). Hinted, unhinted, or seen only
+// through the interface (every sub-filter walked and mapped), a chain holding a nested chain hands
+// its sub-filters the same values, flags and increments and gives the same output, block after
+// block: the first block, ramps, quiet blocks, sub-filters switched off, parked and on again, in
+// the nested chain and of it, on separate streams and on one set.
+TEST(CFilterChain, HintedUnhintedAndInterfaceOnlyVariationsReachNestedSubFiltersAlike)
+{
+    enum EWay
+    {
+        kHinted,
+        kUnhinted,
+        kInterfaceOnly
+    };
+    // The outer chain: a logged gain (with a switch), the nested chain (with a switch) of two
+    // logged gains (the first with a switch), a logged gain (with a switch).
+    struct SRig
+    {
+        CFilterChain outer{3};
+        CFilterChain* inner = new CFilterChain(2);
+        std::vector<CHandedValuesLog*> logs;
+        int firstGain = 0, firstOn = 0, innerOn = 0, aGain = 0, aOn = 0, bGain = 0, lastGain = 0, lastOn = 0;
+        SRig()
+        {
+            for (int k = 0; k < 4; ++k)
+                logs.push_back(new CHandedValuesLog());
+            for (CHandedValuesLog* log : logs)
+                log->log.reserve(4096);
+            inner->SetBypassRampDuration(0.5);
+            outer.SetBypassRampDuration(0.5);
+            inner->AddFilter(logs[1], true);
+            const int innerA = inner->ExportLastFilterParam(0);
+            const int innerAOn = inner->AddFilterEnableParam("A On", true);
+            inner->AddFilter(logs[2], true);
+            const int innerB = inner->ExportLastFilterParam(0);
+
+            outer.AddFilter(logs[0], true);
+            firstGain = outer.ExportLastFilterParam(0);
+            firstOn = outer.AddFilterEnableParam("First On", true);
+            const int nested = outer.AddFilter(inner, true);
+            innerOn = outer.AddFilterEnableParam("Inner On", true);
+            aGain = outer.ExportFilterParam(nested, innerA, nullptr);
+            aOn = outer.ExportFilterParam(nested, innerAOn, nullptr);
+            bGain = outer.ExportFilterParam(nested, innerB, nullptr);
+            outer.AddFilter(logs[3], true);
+            lastGain = outer.ExportLastFilterParam(0);
+            lastOn = outer.AddFilterEnableParam("Last On", true);
+            CProcessSetup setup = BlockSetup(32);
+            setup.variationsCount = 1;
+            outer.Init(setup, 48000.0);
+        }
+    };
+    SRig shape;
+    const int parked = -2; // a run of quiet blocks, long enough for a switched-off fade to end
+    const int kept = -3;   // the block before kept its flags in the current set (listed again)
+    const std::vector<std::vector<std::pair<int, double>>> blocks = {
+        {},                                          // the first block: every value, no list
+        {{shape.firstGain, 0.5}},                    // a ramp of the outer chain's own
+        {{-1, 0.0}},                                 // quiet
+        {{shape.aGain, 1.5}},                        // a ramp in the nested chain
+        {{shape.bGain, 0.25}, {shape.lastGain, 2.0}}, // in it and after it
+        {{shape.bGain, 0.75}},                       // another of its sub-filters next
+        {{shape.aOn, 0.0}},                          // its first sub-filter switched off
+        {{shape.bGain, 1.25}},                       // during the fade
+        {{parked, 0.0}},
+        {{shape.bGain, 0.5}},                        // beside it parked
+        {{shape.aGain, 0.25}},                       // its own value while parked
+        {{shape.aOn, 1.0}, {shape.bGain, 1.0}},      // on again
+        {{shape.innerOn, 0.0}},                      // the nested chain switched off
+        {{parked, 0.0}},
+        {{shape.bGain, 1.75}, {shape.firstGain, 1.0}}, // in it while parked
+        {{shape.lastOn, 0.0}, {shape.firstGain, 1.5}},
+        {{shape.innerOn, 1.0}, {shape.aGain, 0.5}},    // on again with a value of its own
+        {{parked, 0.0}},
+        {{shape.firstOn, 0.0}, {shape.aGain, 1.0}, {shape.lastGain, 0.5}},
+        {{shape.lastOn, 1.0}},
+        {{shape.aGain, 1.25}},
+        {{kept, 0.0}, {shape.bGain, 0.5}}, // a flagged start value in the nested chain
+        {{shape.firstGain, 0.75}},
+        {{kept, 0.0}, {shape.aGain, 0.75}},
+    };
+    for (const bool shared : {false, true})
+    {
+        SCOPED_TRACE(shared ? "one set of streams" : "separate streams");
+        std::vector<std::vector<float>> outputs[3];
+        std::vector<std::vector<double>> logs[3];
+        for (const EWay way : {kHinted, kUnhinted, kInterfaceOnly})
+        {
+            SRig rig;
+            CFilterPropertiesVariations variations;
+            variations.SetDefaults(rig.outer, 1);
+            const CInterfaceOnlyVariations seen(variations);
+            SChannels block(1, 1, 32, ChainRamp);
+            if (shared)
+                block.context.outputs = block.context.inputs;
+            std::vector<int> moved;
+            bool keep = false;
+            // One block as the hand-over makes it and the plug commits it; keeping the current
+            // flags, the next block's list holds them too.
+            const auto run = [&](const std::vector<std::pair<int, double>>& changes, bool first, bool keepNext) {
+                for (int k = 0; k < 32; ++k)
+                    block.in[0][static_cast<std::size_t>(k)] = ChainRamp(0, k);
+                if (!keep)
+                    moved.clear();
+                for (const auto& [index, value] : changes)
+                    if (index >= 0)
+                    {
+                        variations.GetNextSet().GetParams().SetValue(index, value);
+                        variations.GetNextSet().GetDirtyFlags(0).GetItem(index).SetDirty();
+                        if (std::find(moved.begin(), moved.end(), index) == moved.end())
+                            moved.push_back(index);
+                    }
+                const bool quiet = !first && moved.empty();
+                if (first)
+                {
+                    for (int i = 0; i < rig.outer.GetInputParamsInfo().GetCount(); ++i)
+                        variations.GetNextSet().GetDirtyFlags(0).GetItem(i).SetDirty();
+                    variations.ApplyChanges(false);
+                }
+                else if (!quiet)
+                {
+                    if (way == kHinted)
+                        variations.SetParamsChangeHint(moved.data(), static_cast<int>(moved.size()));
+                    if (!keep)
+                        variations.ClearCurrentFlags();
+                    variations.ComputeIncrements(32, nullptr);
+                }
+                block.context.variations =
+                    quiet ? nullptr : (way == kInterfaceOnly ? static_cast<const IConstFilterPropertiesVariations*>(&seen)
+                                                             : &variations);
+                rig.outer.Process(block.context);
+                if (!quiet)
+                    variations.ApplyChanges(!keepNext);
+                keep = keepNext;
+                outputs[way].push_back(block.Output(0));
+            };
+            for (std::size_t b = 0; b < blocks.size(); ++b)
+            {
+                if (!blocks[b].empty() && blocks[b][0].first == parked)
+                {
+                    for (int k = 0; k < 8; ++k)
+                        run({}, false, false);
+                    continue;
+                }
+                run(blocks[b], b == 0, b + 1 < blocks.size() && blocks[b + 1][0].first == kept);
+            }
+            for (CHandedValuesLog* log : rig.logs)
+                logs[way].push_back(log->log);
+            variations.ReleaseValues();
+        }
+        for (const EWay way : {kHinted, kUnhinted})
+        {
+            SCOPED_TRACE(way == kHinted ? "hinted" : "unhinted");
+            EXPECT_EQ(outputs[way], outputs[kInterfaceOnly]);
+            for (std::size_t k = 0; k < logs[way].size(); ++k)
+                EXPECT_EQ(logs[way][k], logs[kInterfaceOnly][k]) << "sub-filter " << k;
+        }
+    }
+}
+
 TEST(CFilterChain, ABlockWithEventsReachesEverySubFilterParkedOrNot)
 {
     // Events must reach a switched-off sub-filter's manager (which hands them to the target) even

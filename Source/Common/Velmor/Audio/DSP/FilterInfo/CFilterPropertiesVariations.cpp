@@ -151,6 +151,16 @@ int CFilterPropertiesVariations::ComputeIncrements(int n,
         CIncrements& increments = mIncrements[kind];
         const CFilterProperties::CDirtyFlags& flags = next.GetFlags(kind);
         const int count = std::min(next.GetCount(kind), flags.GetVector().GetCount());
+        // Mostly nothing of the kind moves: no entry to prepare then.
+        int first = 0;
+        while (first < count && !flags[first].Core::CDirty::IsDirty())
+            ++first;
+        if (first == count)
+        {
+            if (increments.GetCount() != 0)
+                increments.SetSize(0, false);
+            continue;
+        }
         bool any = false;
         if (PrepareFirstEntry(increments, count))
         {
@@ -211,7 +221,8 @@ void CFilterPropertiesVariations::ApplyChanges(bool clearCurrentFlags) noexcept
     mHint.valid = false;
     mHint.cleared = clearCurrentFlags;
     for (CIncrements& increments : mIncrements)
-        increments.SetSize(0, false);
+        if (increments.GetCount() != 0)
+            increments.SetSize(0, false);
 }
 
 void CFilterPropertiesVariations::TrimZeroIncrements(CIncrements& increments) noexcept

@@ -56,8 +56,10 @@ public:
     /** [audio thread] Clears the current set's flags (the listed parameters' only, with a hint). */
     void ClearCurrentFlags() noexcept;
     /** [audio thread] Opt-in: every parameter flag set in either set is at one of the count
-        indices (each once, the array kept alive by the caller until the hint ends), so the
-        parameters' increments, the copy and the flag clearing walk only these. Ends with
+        indices (each once, the array kept alive by the caller until the hint ends), and so is
+        every parameter increment that is not 0 (as ComputeIncrements leaves them), so the
+        parameters' increments, the copy, the flag clearing and an aggregate's mapping onto its
+        sub-filters walk only these. Ends with
         ApplyChanges, ClearParamsChangeHint, Resize and SetDefaults; without it every parameter is
         walked. Only for an owner that is the sole writer of the parameter flags. */
     void SetParamsChangeHint(const int* indices, int count) noexcept
