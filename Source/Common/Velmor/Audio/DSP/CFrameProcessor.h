@@ -133,42 +133,6 @@ public:
         }
     }
 
-    /** [audio thread] RunMonoBlock for a module whose sample(x) reads nothing its steps move:
-        from one control update to the next the samples run in one loop and the steps in another,
-        so the section's loop stays as tight as a held block's. Each loop does the same operations
-        in the same order as RunMonoBlock, so the output is the same to the bit. */
-    template <class Module, class Sample, class Designed>
-    static void RunMonoSegments(Module& module, const SMonoBlock& io, int samplesCount, Sample&& sample,
-                                Designed&& designed) noexcept
-    {
-        if (io.steps <= 0)
-        {
-            RunMonoSamples(io, 0, samplesCount, sample);
-            return;
-        }
-        for (int i = 0; i < samplesCount;)
-        {
-            // Up to and including the next sample on the control grid.
-            const int grid = (i + io.controlMask) & ~io.controlMask;
-            const int end = std::min(grid + 1, samplesCount);
-            RunMonoSamples(io, i, end, sample);
-            for (int k = i; k < end; ++k)
-            {
-                if (io.steps == 1)
-                    module.StepParams(1);
-                else
-                    for (int slot = io.steps; slot >= 1; --slot)
-                        module.StepParams(slot);
-            }
-            if (end == grid + 1)
-            {
-                module.UpdateControl();
-                designed();
-            }
-            i = end;
-        }
-    }
-
     /** [audio thread] False, touching nothing, when the block lacks streams the frame needs.
         Otherwise hands the block's start values and parameter increments to the module and
         points the cursors at the streams (output streams lose their silent flag). */
@@ -316,29 +280,6 @@ private:
                     out[j].data[out[j].position] = Detail::NarrowAndFlush(frame[j]);
             }
             out[j].position += out[j].stride;
-        }
-    }
-
-    /** Samples first to end of a one-channel block through sample(x), as RunMonoBlock reads and
-        writes them; the usual block, with both streams, in a loop of its own. */
-    template <class Sample>
-    static void RunMonoSamples(const SMonoBlock& io, int first, int end, Sample& sample) noexcept
-    {
-        const float* in = io.in;
-        float* out = io.out;
-        const std::ptrdiff_t inStride = io.inStride;
-        const std::ptrdiff_t outStride = io.outStride;
-        if (in != nullptr && out != nullptr)
-        {
-            for (int i = first; i < end; ++i)
-                out[i * outStride] = Detail::NarrowAndFlush(sample(static_cast<double>(Detail::FiniteOrZero(in[i * inStride]))));
-            return;
-        }
-        for (int i = first; i < end; ++i)
-        {
-            const double y = sample(in != nullptr ? static_cast<double>(Detail::FiniteOrZero(in[i * inStride])) : 0.0);
-            if (out != nullptr)
-                out[i * outStride] = Detail::NarrowAndFlush(y);
         }
     }
 

@@ -3,15 +3,11 @@
 #include "Support/AllocationCounter.h"
 #include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
 #include "Velmor/Audio/DSP/FilterInfo/CFilterPropertiesVariations.h"
-#include "Velmor/Audio/DSP/TRamp.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cmath>
-#include <cstdint>
 #include <limits>
-#include <utility>
 #include <vector>
 
 using namespace Velmor::Audio::DSP;
@@ -179,85 +175,4 @@ TEST(CFrameProcessor, GrowingZeroesNewFrameSamples)
     EXPECT_EQ(frames.GetFrame()[1], 0.0f);
     EXPECT_EQ(frames.GetInputsCount(), 2);
     EXPECT_EQ(CFrameProcessor<float>({1, 1, 3}).GetControlMask(), 7);
-}
-
-namespace
-{
-
-/** A ramp whose control update designs from its values; one value bends, one moves by factors. */
-struct SDesignModule
-{
-    void StepParams(int slot) noexcept { ramp.Step(slot); }
-    void UpdateControl() noexcept
-    {
-        design = std::sin(ramp[0]) * ramp[1];
-        ++controlUpdates;
-    }
-
-    TRamp<double, 2, GeometricAt(1)> ramp{{0.25, 1.0}};
-    double design = 0.5;
-    int controlUpdates = 0;
-};
-
-} // namespace
-
-// A module whose sample reads only what its design gives it may run its steps apart from its
-// samples: the same samples, designs, steps and updates as the one loop, for every layout of a
-// block (steps, bends, control grids, lengths on and off the grid, strides, a missing input or
-// output, a bad input).
-TEST(CFrameProcessor, MonoSegmentsEqualTheMonoBlock)
-{
-    using CFrames = CFrameProcessor<double>;
-    const int lengths[] = {1, 31, 32, 33, 100, 256};
-    for (int steps = 0; steps <= 2; ++steps)
-        for (int controlMask : {0, 3, 31})
-            for (int n : lengths)
-                for (int layout = 0; layout < 5; ++layout)
-                {
-                    SCOPED_TRACE(testing::Message() << "steps " << steps << ", mask " << controlMask << ", " << n
-                                                    << " samples, layout " << layout);
-                    const int inStride = layout == 1 ? 2 : 1;
-                    const int outStride = layout == 2 ? 3 : 1;
-                    std::vector<float> in(static_cast<std::size_t>(n * inStride));
-                    for (std::size_t i = 0; i < in.size(); ++i)
-                        in[i] = static_cast<float>(std::sin(0.3 * static_cast<double>(i)));
-                    in[static_cast<std::size_t>(n / 2 * inStride)] = std::numeric_limits<float>::quiet_NaN();
-                    std::vector<float> outOne(static_cast<std::size_t>(n * outStride), 9.0f);
-                    std::vector<float> outSegments = outOne;
-
-                    SDesignModule one, segments;
-                    for (SDesignModule* m : {&one, &segments})
-                    {
-                        m->ramp.Set(1, 0, 1e-3);
-                        m->ramp.Set(1, 1, 1.0001);
-                        m->ramp.Set(2, 0, -2e-6);
-                        m->ramp.Set(2, 1, 0.99999);
-                    }
-                    const auto run = [&](SDesignModule& module, std::vector<float>& out, auto&& loop) {
-                        CFrames::SMonoBlock io;
-                        io.in = layout == 3 ? nullptr : in.data();
-                        io.inStride = inStride;
-                        io.out = layout == 4 ? nullptr : out.data();
-                        io.outStride = outStride;
-                        io.steps = steps;
-                        io.controlMask = controlMask;
-                        double c = module.design;
-                        double s = 0.0;
-                        loop(module, io, n,
-                             [&](double x) {
-                                 s = c * x + 0.5 * s;
-                                 return s + 1.0;
-                             },
-                             [&] { c = module.design; });
-                    };
-                    run(one, outOne, [](auto&&... a) { CFrames::RunMonoBlock(std::forward<decltype(a)>(a)...); });
-                    run(segments, outSegments, [](auto&&... a) { CFrames::RunMonoSegments(std::forward<decltype(a)>(a)...); });
-                    for (std::size_t i = 0; i < outOne.size(); ++i)
-                        ASSERT_EQ(std::bit_cast<std::uint32_t>(outOne[i]), std::bit_cast<std::uint32_t>(outSegments[i]))
-                            << i;
-                    EXPECT_EQ(one.controlUpdates, segments.controlUpdates);
-                    EXPECT_EQ(one.design, segments.design);
-                    for (int j = 0; j < 2; ++j)
-                        EXPECT_EQ(one.ramp[j], segments.ramp[j]) << j;
-                }
 }

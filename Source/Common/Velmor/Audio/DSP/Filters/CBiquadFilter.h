@@ -137,8 +137,7 @@ bool CBiquadFilter::RunMonoBlock(Module& module, const CProcessContext& context)
         return false;
     Algorithm::SBiquadState s = mStates[0];
     Algorithm::TBiquadCoefficients<double> c = mCoefficients;
-    // The section reads only c, which designed() refreshes: the ramp's steps can run apart.
-    CFrameProcessor<double>::RunMonoSegments(
+    CFrameProcessor<double>::RunMonoBlock(
         module, io, context.samplesCount,
         [&](double x) {
             const double y = Detail::FlushTiny(((c.b0 * x + c.b1 * s.x1) + (c.b2 * s.x2 + c.a1 * s.y1)) + c.a2 * s.y2);

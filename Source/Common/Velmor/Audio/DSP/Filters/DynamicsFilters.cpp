@@ -213,8 +213,7 @@ bool CPeakDynamicsFilter::RunMonoBlock(const CProcessContext& context) noexcept
     double exponent = mExponent;
     double threshold = mLawThreshold;
     double gain = mGain;
-    // The law reads only its copies, which designed() refreshes: the ramp's steps can run apart.
-    CFrameProcessor<double>::RunMonoSegments(
+    CFrameProcessor<double>::RunMonoBlock(
         *this, io, context.samplesCount,
         [&](double x) {
             const double m = std::max(0.0, PeakEnvelopeProc::Step(channel, std::fabs(x), attack, release, hold));
