@@ -819,10 +819,36 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
     if (mHistogramSamplesLeft > 0)
         ++mHistogramChanges; // the frames count into the bins
     RunFrames(*this, context, [&] {
-        mFrames.ProcessBlock(*this, context);
+        if (context.variations != nullptr && mValuesMove && mMovingCount == 0 && !mRampBends)
+            ProcessDesignedBlock(context.samplesCount);
+        else
+            mFrames.ProcessBlock(*this, context);
         if (context.samplesCount > 0)
             mSounded = true;
     });
+}
+
+void CKordraxCore::ProcessDesignedBlock(int samplesCount) noexcept
+{
+    // Only values the designs read move: between two designs a sample's steps and control
+    // update just count (StepParams adds a pending step, UpdateControl a control sample), so the
+    // frames run alone up to each sample on the design grid, whose update then designs.
+    for (int i = 0; i < samplesCount;)
+    {
+        const int grid = (i + static_cast<int>(kDesignMask)) & ~static_cast<int>(kDesignMask);
+        const int end = std::min(grid + 1, samplesCount);
+        const int count = end - i;
+        mFrames.ProcessFrames(*this, count);
+        mPendingSteps += count;
+        if (end == grid + 1)
+        {
+            mControlSample += static_cast<unsigned>(count - 1);
+            UpdateControl();
+        }
+        else
+            mControlSample += static_cast<unsigned>(count);
+        i = end;
+    }
 }
 
 void CKordraxCore::UpdateHistogramCounting(int samplesCount) noexcept

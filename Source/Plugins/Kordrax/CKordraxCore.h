@@ -231,6 +231,8 @@ private:
         }
         ++mPendingSteps;
     }
+    /** [audio thread] The block loop while only values the designs read move (no bend). */
+    void ProcessDesignedBlock(int samplesCount) noexcept;
     /** The steps the values read only by the designs still owe. */
     void CatchUpDesignValues() noexcept;
     /** The plain values on every sample; the curve, the envelope's coefficients and the phase

@@ -534,6 +534,49 @@ TEST(CKordraxCore, AValueReadEverySampleFollowsItsRampBetweenDesigns)
     }
 }
 
+// While only values the designs read move, the frames run apart from the steps between two
+// designs. A bit depth moving within one step of its rounding keeps the quantizer as it was but
+// makes the core take every sample's steps and updates in turn: each ramp of design values, with
+// blocks on and off the design grid, must sound the same to the bit either way.
+TEST(CKordraxCore, DesignValuesMovingAloneSoundAsWhenEverySampleSteps)
+{
+    using Setting = std::vector<std::pair<int, double>>;
+    const struct
+    {
+        const char* name;
+        Setting from, to;
+    } cases[] = {
+        {"drive", {{P::Drive, 2.0}}, {{P::Drive, 9.0}}},
+        {"release", {{P::DynRange, 60.0}, {P::DynRelease, 3.0}}, {{P::DynRange, 60.0}, {P::DynRelease, 40.0}}},
+        {"attack", {{P::DynRange, 60.0}, {P::DynAttack, 0.5}}, {{P::DynRange, 60.0}, {P::DynAttack, 8.0}}},
+        {"curve point", {{P::Drive, 4.0}, {P::YPlusUp, 0.3}}, {{P::Drive, 4.0}, {P::YPlusUp, 0.7}}},
+        {"phase shift", {{P::ShiftAmount, 20.0}, {P::ShiftFreq, 400.0}}, {{P::ShiftAmount, 30.0}, {P::ShiftFreq, 900.0}}},
+        {"several", {{P::Drive, 1.0}, {P::DynRange, 50.0}, {P::DynRelease, 10.0}, {P::XPlusDown, 0.1}},
+         {{P::Drive, 6.0}, {P::DynRange, 50.0}, {P::DynRelease, 2.0}, {P::XPlusDown, 0.3}}},
+    };
+    for (const auto& c : cases)
+        for (const int n : {256, 37, 100})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << n);
+            const std::vector<float> main = Sine(300.0, 48000.0, 3 * n);
+            const std::vector<float> side = Sine(90.0, 48000.0, 3 * n, 0.6);
+            CKordraxCore designs(1), samples(1);
+            std::vector<double> from = Defaults(designs), to = from;
+            for (const auto& [index, value] : c.from)
+                from[static_cast<std::size_t>(index)] = value;
+            for (const auto& [index, value] : c.to)
+                to[static_cast<std::size_t>(index)] = value;
+            from[P::BitDepth] = to[P::BitDepth] = 12.0;
+            std::vector<double> stepped = to;
+            stepped[P::BitDepth] = 12.3;
+            const std::vector<float> one = RunRamp(designs, from, to, main, side, n);
+            const std::vector<float> each = RunRamp(samples, from, stepped, main, side, n);
+            ASSERT_EQ(one.size(), each.size());
+            for (std::size_t i = 0; i < one.size(); ++i)
+                ASSERT_EQ(one[i], each[i]) << i;
+        }
+}
+
 // A new setting redesigns only what its changed values feed, and the oversampling stages only
 // when their counts change: after a reset (which clears every signal state but keeps the
 // designs) a core taken through a run of settings, with audio between them, sounds bit for bit

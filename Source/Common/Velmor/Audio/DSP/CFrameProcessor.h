@@ -182,26 +182,7 @@ public:
         SOutputCursor* out = mOutputs.GetData();
         for (int i = 0; i < context.samplesCount; ++i)
         {
-            for (int j = 0; j < inputs; ++j)
-            {
-                frame[j] =
-                    in[j].data != nullptr ? static_cast<T>(Detail::FiniteOrZero(in[j].data[in[j].position])) : T(0);
-                in[j].position += in[j].stride;
-            }
-            for (int j = inputs; j < outputs; ++j)
-                frame[j] = T(0);
-            module.ProcessFrame(frame);
-            for (int j = 0; j < outputs; ++j)
-            {
-                if (out[j].data != nullptr)
-                {
-                    if constexpr (std::is_same_v<T, float>)
-                        out[j].data[out[j].position] = frame[j];
-                    else
-                        out[j].data[out[j].position] = Detail::NarrowAndFlush(frame[j]);
-                }
-                out[j].position += out[j].stride;
-            }
+            RunFrame(module, frame, in, inputs, out, outputs);
             if (steps > 0)
             {
                 for (int slot = steps; slot >= 1; --slot)
@@ -210,6 +191,22 @@ public:
                     module.UpdateControl();
             }
         }
+    }
+
+    /** [audio thread] After BeginBlock answered true: the block's next count frames, reads and
+        writes as ProcessBlock does them, without steps or control updates. For a module that
+        knows what those would do between two of its designs and does it itself, in ProcessBlock's
+        order. */
+    template <class Module>
+    void ProcessFrames(Module& module, int count) noexcept
+    {
+        const int inputs = mInputs.GetCount();
+        const int outputs = mOutputs.GetCount();
+        T* frame = mFrame.GetData();
+        SCursor* in = mInputs.GetData();
+        SOutputCursor* out = mOutputs.GetData();
+        for (int i = 0; i < count; ++i)
+            RunFrame(module, frame, in, inputs, out, outputs);
     }
 
     /** [audio thread] After BeginBlock answered true, the block loop of a module that leaves
@@ -259,6 +256,32 @@ private:
         int stride = 0;
         std::int64_t position = 0;
     };
+
+    /** One frame of ProcessBlock: the inputs read, the module's frame, the outputs written. */
+    template <class Module>
+    [[gnu::always_inline]] static void RunFrame(Module& module, T* frame, SCursor* in, int inputs, SOutputCursor* out,
+                                                int outputs) noexcept
+    {
+        for (int j = 0; j < inputs; ++j)
+        {
+            frame[j] = in[j].data != nullptr ? static_cast<T>(Detail::FiniteOrZero(in[j].data[in[j].position])) : T(0);
+            in[j].position += in[j].stride;
+        }
+        for (int j = inputs; j < outputs; ++j)
+            frame[j] = T(0);
+        module.ProcessFrame(frame);
+        for (int j = 0; j < outputs; ++j)
+        {
+            if (out[j].data != nullptr)
+            {
+                if constexpr (std::is_same_v<T, float>)
+                    out[j].data[out[j].position] = frame[j];
+                else
+                    out[j].data[out[j].position] = Detail::NarrowAndFlush(frame[j]);
+            }
+            out[j].position += out[j].stride;
+        }
+    }
 
     template <class A, class B>
     static bool Overlap(const A& a, const B& b, int n) noexcept

@@ -56,6 +56,7 @@ CBiquadFilter::CBiquadFilter(const CBiquadFilter& other)
     : IFilter(),
       TFrameModule(other),
       mCoefficients(other.mCoefficients),
+      mSinCos(other.mSinCos),
       mInverseSampleRate(other.mInverseSampleRate),
       mProcessInfo(other.mProcessInfo),
       mStates(other.mStates),

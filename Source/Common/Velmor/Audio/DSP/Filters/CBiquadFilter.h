@@ -13,7 +13,10 @@
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 #include "Velmor/Math/Compositions.h"
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 
 namespace Velmor::Audio::DSP::Filters
@@ -66,7 +69,31 @@ protected:
     template <class Module>
     bool RunMonoBlock(Module& module, const CProcessContext& context) noexcept;
 
+    /** cos and sin of the angular frequency of the last design: a ramp of the gain or the
+        bandwidth alone redesigns with the same w0, and keyed on its bits the values are the
+        ones cos and sin would give again. */
+    struct SSinCos
+    {
+        double cos = 1.0;
+        double sin = 0.0;
+        void At(double w0) noexcept
+        {
+            const auto bits = std::bit_cast<std::uint64_t>(w0);
+            if (valid && bits == key)
+                return;
+            cos = std::cos(w0);
+            sin = std::sin(w0);
+            key = bits;
+            valid = true;
+        }
+
+    private:
+        std::uint64_t key = 0;
+        bool valid = false;
+    };
+
     Algorithm::TBiquadCoefficients<double> mCoefficients;
+    SSinCos mSinCos;
     double mInverseSampleRate = 0.0;
     bool mCoefficientsChanged = false;
 

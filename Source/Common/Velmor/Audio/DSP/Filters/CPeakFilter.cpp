@@ -79,8 +79,9 @@ void CPeakFilter::Design() noexcept
 {
     const double w0 = std::min(mRamp[kW0], kMaxAngularFrequency);
     const double a = mRamp[kAmplitude];
-    const double cw = std::cos(w0);
-    const double alpha = std::sin(w0) * mRamp[kHalfBandwidth];
+    mSinCos.At(w0);
+    const double cw = mSinCos.cos;
+    const double alpha = mSinCos.sin * mRamp[kHalfBandwidth];
     const double a0 = 1.0 + alpha / a;
     Algorithm::TBiquadCoefficients<double>& c = mCoefficients;
     c.b0 = (1.0 + alpha * a) / a0;

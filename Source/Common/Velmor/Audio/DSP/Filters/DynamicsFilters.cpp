@@ -8,8 +8,10 @@
 #include "Velmor/Math/TFunction.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -133,8 +135,20 @@ void CPeakDynamicsFilter::UpdateControl() noexcept
 {
     mFollower.holdLength = 0;
     mFollower.releaseLength = static_cast<int>(mRamp[kRelease]);
-    mFollower.releaseCoefficient = Coefficient(mRamp[kRelease]);
-    mFollower.attackCoefficient = Coefficient(mRamp[kAttack]);
+    // A length that held keeps its coefficient: exp would give the same value again.
+    const double release = mRamp[kRelease];
+    const double attack = mRamp[kAttack];
+    if (!mLengthsDesigned || std::bit_cast<std::uint64_t>(release) != mDesignedRelease)
+    {
+        mDesignedRelease = std::bit_cast<std::uint64_t>(release);
+        mFollower.releaseCoefficient = Coefficient(release);
+    }
+    if (!mLengthsDesigned || std::bit_cast<std::uint64_t>(attack) != mDesignedAttack)
+    {
+        mDesignedAttack = std::bit_cast<std::uint64_t>(attack);
+        mFollower.attackCoefficient = Coefficient(attack);
+    }
+    mLengthsDesigned = true;
     mExponent = mRamp[kRatio] - 1.0;
     mLawThreshold = mRamp[kThreshold];
     mTailSize = 4 * mFollower.releaseLength + mFollower.holdLength;

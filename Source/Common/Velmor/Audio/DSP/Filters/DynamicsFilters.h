@@ -6,6 +6,8 @@
 #include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Audio/DSP/TRamp.h"
 
+#include <cstdint>
+
 namespace Velmor::Audio::DSP::Filters
 {
 
@@ -56,6 +58,10 @@ private:
     /** The threshold as a linear gain, the ratio, attack and release lengths in samples. */
     TRamp<double, 4, GeometricAt(kThreshold)> mRamp{{1.0, 1.0, 0.0, 0.0}};
     PeakEnvelopeProc mFollower;
+    /** The bits of the attack and release lengths the follower's coefficients were made from. */
+    std::uint64_t mDesignedAttack = 0;
+    std::uint64_t mDesignedRelease = 0;
+    bool mLengthsDesigned = false;
     double mExponent = 1.0;
     double mLawThreshold = 1.0;
     double mGain = 1.0;

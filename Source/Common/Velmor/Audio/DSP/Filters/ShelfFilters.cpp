@@ -70,8 +70,9 @@ void CShelfFilter::Design() noexcept
     const double u = mRamp[kU];
     const double a = u * u;
     const double w0 = std::min(mRamp[kW0], kMaxAngularFrequency);
-    const double cw = std::cos(w0);
-    const double k = u * std::numbers::sqrt2 * std::sin(w0);
+    mSinCos.At(w0);
+    const double cw = mSinCos.cos;
+    const double k = u * std::numbers::sqrt2 * mSinCos.sin;
     Algorithm::TBiquadCoefficients<double>& c = mCoefficients;
     if (mHigh)
     {

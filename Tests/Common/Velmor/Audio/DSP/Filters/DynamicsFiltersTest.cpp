@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <span>
 #include <vector>
 
 using namespace Velmor::Audio::DSP;
@@ -319,4 +320,62 @@ TEST(CBrickwallLimiter, StereoBlocksPassOnlyWhileBothChannelsStayBelowTheKnee)
     EXPECT_EQ(outputs[1][2 * 100], left[100]);    // before the burst: unchanged
     EXPECT_LT(outputs[1][2 * 215], left[215]);    // the burst lowers the quiet channel too
     EXPECT_LE(outputs[1][2 * 215 + 1], 1.0f);
+}
+
+// A follower's coefficient is made again only when its length moved. After a silent block that
+// ramps one value alone (the follower stays at rest, whatever its coefficients), a module must
+// then sound to the bit like a fresh one set to the values it reached: a coefficient left from
+// the start values, even of a length that moved by a hair, would show.
+TEST(DynamicsFilters, AValueMovingAloneEndsOnTheFollowerOfItsTarget)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<double> from, to;
+    };
+    const SCase gateCases[] = {
+        {"attack", {-30.0, 4.0, 1.0, 50.0}, {-30.0, 4.0, 6.0, 50.0}},
+        {"release", {-30.0, 4.0, 1.0, 50.0}, {-30.0, 4.0, 1.0, 300.0}},
+        {"release by a hair", {-30.0, 4.0, 1.0, 50.0}, {-30.0, 4.0, 1.0, 50.00001}},
+        {"ratio", {-30.0, 4.0, 1.0, 50.0}, {-30.0, 9.0, 1.0, 50.0}},
+        {"threshold", {-30.0, 4.0, 1.0, 50.0}, {-15.0, 4.0, 1.0, 50.0}},
+        {"everything", {-30.0, 4.0, 1.0, 50.0}, {-12.0, 10.0, 5.0, 200.0}},
+    };
+    const SCase compressorCases[] = {
+        {"attack by a hair", {-20.0, 0.5, 2.0, 80.0}, {-20.0, 0.5, 2.00001, 80.0}},
+        {"release", {-20.0, 0.5, 2.0, 80.0}, {-20.0, 0.5, 2.0, 20.0}},
+        {"ratio", {-20.0, 0.5, 2.0, 80.0}, {-20.0, 0.2, 2.0, 80.0}},
+    };
+    for (const bool gate : {true, false})
+        for (const SCase& c : gate ? std::span<const SCase>(gateCases) : std::span<const SCase>(compressorCases))
+            for (const int n : {256, 37})
+            {
+                SCOPED_TRACE(testing::Message() << (gate ? "gate, " : "compressor, ") << c.name << ", " << n);
+                const auto make = [gate]() -> std::unique_ptr<CPeakDynamicsFilter> {
+                    if (gate)
+                        return std::make_unique<CSimpleGate>(1);
+                    return std::make_unique<CSimpleCompressor>(1);
+                };
+                auto ramped = make();
+                auto fresh = make();
+                InitModule(*ramped, 48000.0);
+                InitModule(*fresh, 48000.0);
+                ApplyParams(*ramped, c.from);
+                ApplyParams(*fresh, c.to);
+                CRamp ramp(*ramped);
+                ramp.SetStart(c.from);
+                SBlock silent(1, 1, n);
+                silent.context.variations = &ramp.To(c.to, n);
+                ramped->Process(silent.context);
+                ramp.Commit();
+
+                SBlock a(1, 1, 256), b(1, 1, 256);
+                for (int i = 0; i < 256; ++i)
+                    a.in[0][i] = b.in[0][i] = static_cast<float>((i < 96 ? 0.8 : 0.01) * std::sin(0.21 * i));
+                ramped->Process(a.context);
+                fresh->Process(b.context);
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(a.out[0][i]), std::bit_cast<std::uint32_t>(b.out[0][i])) << i;
+                EXPECT_EQ(ramped->GetGain(), fresh->GetGain());
+            }
 }

@@ -270,3 +270,76 @@ TEST(BiquadFilters, OneChannelBlocksEqualTheFrameLoop)
         }
     }
 }
+
+// While one value moves alone the others hold still, and a design can reuse what the held values
+// gave it: over runs of blocks that move the frequency, the bandwidth or the gain alone, or all
+// of them, the one-channel loop still gives the frame loop's samples, and each block ends on the
+// design a fresh module makes of the target.
+TEST(BiquadFilters, ValuesMovingAloneKeepTheFrameLoopAndTheFreshDesign)
+{
+    struct SCase
+    {
+        const char* name;
+        std::unique_ptr<IFilter> (*make)(int channels);
+        std::vector<std::vector<double>> targets;
+    };
+    const auto peak = [](int n) -> std::unique_ptr<IFilter> { return std::make_unique<CPeakFilter>(CPeakFilter::CConfig{n}); };
+    const auto low = [](int n) -> std::unique_ptr<IFilter> {
+        return std::make_unique<CLowShelfFilter>(CLowShelfFilter::CConfig{n});
+    };
+    const auto high = [](int n) -> std::unique_ptr<IFilter> {
+        return std::make_unique<CHighShelfFilter>(CHighShelfFilter::CConfig{n});
+    };
+    const SCase cases[] = {
+        {"peak gain, then frequency, then bandwidth",
+         peak,
+         {{500.0, 1.0, -6.0}, {500.0, 1.0, 4.5}, {700.0, 1.0, 4.5}, {700.0, 0.3, 4.5}, {700.0, 0.3, 4.5}}},
+        {"peak all, then gain back", peak, {{500.0, 1.0, -6.0}, {2500.0, 2.0, 9.0}, {2500.0, 2.0, -3.0}}},
+        {"peak frequency past the highest design", peak, {{20000.0, 1.0, 6.0}, {23900.0, 1.0, 6.0}, {23900.0, 1.0, -2.0}}},
+        // A frequency that hardly moves must still design from its own sine and cosine.
+        {"peak frequency by a thousandth of a hertz", peak, {{1000.0, 1.0, 6.0}, {1000.001, 1.0, 6.0}, {1000.0, 1.0, 6.0}}},
+        {"low shelf gain, then frequency", low, {{200.0, 4.0}, {200.0, -7.0}, {350.0, -7.0}, {350.0, 2.0}}},
+        {"low shelf frequency by a thousandth of a hertz", low, {{200.0, 4.0}, {200.001, 4.0}}},
+        {"high shelf frequency, then gain", high, {{6000.0, -3.0}, {4000.0, -3.0}, {4000.0, 10.0}}},
+    };
+    // Blocks on and off the control grid, shorter and longer than one of its steps.
+    const int lengths[] = {256, 37, 64, 1, 100};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto mono = c.make(1);
+        auto stereo = c.make(2);
+        InitModule(*mono, kShelfRate);
+        InitModule(*stereo, kShelfRate);
+        ApplyParams(*mono, c.targets[0]);
+        ApplyParams(*stereo, c.targets[0]);
+        CTwinRamps ramps(*mono, *stereo, c.targets[0]);
+        long t = 0;
+        for (std::size_t b = 1; b < c.targets.size(); ++b)
+            for (int n : lengths)
+            {
+                SCOPED_TRACE(testing::Message() << "target " << b << ", block of " << n);
+                SBlock one(1, 1, n), two(2, 2, n);
+                for (int i = 0; i < n; ++i, ++t)
+                {
+                    const auto x = static_cast<float>(0.6 * std::sin(0.031 * t) + 0.3 * std::sin(0.77 * t));
+                    one.in[0][i] = two.in[0][i] = x;
+                    two.in[1][i] = 0.5f * x;
+                }
+                // Each target is reached by the first block, then held by the next ones.
+                ramps.Process(one, two, c.targets[b], n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(one.out[0][i], two.out[0][i]) << i;
+                auto fresh = c.make(1);
+                InitModule(*fresh, kShelfRate);
+                ApplyParams(*fresh, c.targets[b]);
+                const auto& got = dynamic_cast<CBiquadFilter&>(*mono).GetCoefficients();
+                const auto& expected = dynamic_cast<CBiquadFilter&>(*fresh).GetCoefficients();
+                ASSERT_EQ(got.b0, expected.b0);
+                ASSERT_EQ(got.b1, expected.b1);
+                ASSERT_EQ(got.b2, expected.b2);
+                ASSERT_EQ(got.a1, expected.a1);
+                ASSERT_EQ(got.a2, expected.a2);
+            }
+    }
+}
