@@ -350,3 +350,74 @@ TEST(TCaptureObject, SharedObjectTakesConcurrentWritersAndUnlockedReaders)
     EXPECT_GE(counts.begins, 1);
     EXPECT_FALSE(number.IsCapturing());
 }
+
+// Most objects shared with the audio thread are never followed (private outputs, metadata
+// items): their value-set and gesture events are made for the first listener, not held by value.
+TEST(TCaptureObject, SharedObjectMakesItsValueSetAndGestureEventsForTheFirstListener)
+{
+    using CSharedNumber = TCaptureObject<INumberInfo, CNumberInfo, System::CMTEventProvider>;
+    EXPECT_LT(sizeof(CSharedNumber) - sizeof(CNumberInfo) - sizeof(CSharedNumber::CValue),
+              sizeof(System::CMTEventProvider));
+    CSharedNumber number;
+    {
+        // Nobody can hear these: they make nothing, so an audio thread may raise them.
+        const Velmor::Testing::CAllocationCounter allocations;
+        number.BeginCapture();
+        number.SetValue(0.5);
+        number.EndCapture();
+        EXPECT_EQ(allocations.GetCount(), 0);
+    }
+    Core::IEventProvider* begin = nullptr;
+    {
+        const Velmor::Testing::CAllocationCounter allocations;
+        begin = number.GetBeginCaptureEventProvider();
+        EXPECT_EQ(allocations.GetCount(), 1); // the three together
+    }
+    {
+        const Velmor::Testing::CAllocationCounter allocations;
+        EXPECT_EQ(number.GetBeginCaptureEventProvider(), begin);
+        EXPECT_NE(number.GetEndCaptureEventProvider(), begin);
+        EXPECT_NE(&number.GetValueSetEvent(), begin);
+        EXPECT_EQ(allocations.GetCount(), 0);
+    }
+    CEventLog events(number);
+    number.BeginCapture();
+    number.SetValue(0.75);
+    number.SetValue(0.75);
+    number.EndCapture();
+    EXPECT_EQ(events.log, "BcssE");
+}
+
+TEST(TCaptureObject, SharedObjectsFirstListenersOnTwoThreadsGetTheSameEvents)
+{
+    using CSharedNumber = TCaptureObject<INumberInfo, CNumberInfo, System::CMTEventProvider>;
+    struct SCount
+    {
+        std::atomic<int> n{0};
+        void Add() { ++n; }
+    };
+    for (int round = 0; round < 50; ++round)
+    {
+        SCount sets, begins;
+        Core::TCommand<SCount> onSet[2] = {{&sets, &SCount::Add}, {&sets, &SCount::Add}};
+        Core::TCommand<SCount> onBegin[2] = {{&begins, &SCount::Add}, {&begins, &SCount::Add}};
+        CSharedNumber number;
+        std::atomic<bool> go{false};
+        auto listen = [&](int i) {
+            while (!go.load())
+            {
+            }
+            number.GetValueSetEvent().AddListener(onSet[i]);
+            number.GetBeginCaptureEventProvider()->AddListener(onBegin[i]);
+        };
+        std::thread first(listen, 0);
+        std::thread second(listen, 1);
+        go.store(true);
+        first.join();
+        second.join();
+        number.SetValue(1.0);
+        number.BeginCapture();
+        EXPECT_EQ(sets.n.load(), 2);
+        EXPECT_EQ(begins.n.load(), 2);
+    }
+}

@@ -4,6 +4,7 @@
 #include "Velmor/Core/TValue.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
 #include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
+#include "Velmor/System/Sync/TLazyMTEventProviders.h"
 
 #include <atomic>
 #include <new>
@@ -11,10 +12,40 @@
 namespace Velmor::DataModel
 {
 
+namespace Detail
+{
+/** The value-set and the two gesture events of a model object, held by value. */
+template <class TEventProvider>
+class TCaptureEvents
+{
+public:
+    TEventProvider& Get(int index) noexcept { return mProviders[index]; }
+    void Notify(int index) { mProviders[index].Notify(); }
+
+private:
+    TEventProvider mProviders[3];
+};
+
+/** The same for objects shared with the audio thread, which most often nobody follows (private
+    outputs, metadata items): made together for the first listener, lock-free, never by a
+    notice. */
+template <>
+class TCaptureEvents<System::CMTEventProvider>
+{
+public:
+    System::CMTEventProvider& Get(int index) { return mProviders.Get(index); }
+    void Notify(int index) noexcept { mProviders.Notify(index); }
+
+private:
+    System::TLazyMTEventProviders<3> mProviders;
+};
+} // namespace Detail
+
 /** The model object of every kind: an info held by value, the value with its value-changed
     event, a value-set event raised after every write, the gesture flag with its two events and
     an optional lock. TEventProvider is Core::CEventProvider for objects of one thread and
-    System::CMTEventProvider for objects shared with the audio thread.
+    System::CMTEventProvider for objects shared with the audio thread; those make their value-set
+    and gesture events for the first that asks for one (a notice before has nobody to go to).
 
     The lock is borrowed from the owner and must outlive the object. When there is one, every
     write holds it for its whole length, listeners included; reads never take it. Owners reach
@@ -42,8 +73,8 @@ public:
     const IInfo& GetInfo() const override { return mInfo; }
     const IConstObjectInfo& GetObjectInfo() const override { return mInfo; }
 
-    Core::IEventProvider* GetBeginCaptureEventProvider() override { return &mBeginCapture; }
-    Core::IEventProvider* GetEndCaptureEventProvider() override { return &mEndCapture; }
+    Core::IEventProvider* GetBeginCaptureEventProvider() override { return &mEvents.Get(kBeginCapture); }
+    Core::IEventProvider* GetEndCaptureEventProvider() override { return &mEvents.Get(kEndCapture); }
     bool IsCapturing() const override { return mCapturing.load(std::memory_order_relaxed); }
 
     void BeginCapture() override
@@ -52,7 +83,7 @@ public:
         if (mCapturing.load(std::memory_order_relaxed))
             return;
         mCapturing.store(true, std::memory_order_relaxed);
-        mBeginCapture.Notify();
+        mEvents.Notify(kBeginCapture);
     }
 
     void EndCapture() override
@@ -61,7 +92,7 @@ public:
         if (!mCapturing.load(std::memory_order_relaxed))
             return;
         mCapturing.store(false, std::memory_order_relaxed);
-        mEndCapture.Notify();
+        mEvents.Notify(kEndCapture);
     }
 
     /** DoSetValue, then the value-set event whether or not the value changed. */
@@ -69,7 +100,7 @@ public:
     {
         SLockScope scope(mLock);
         std::launder(this)->DoSetValue(value);
-        mValueSet.Notify();
+        mEvents.Notify(kValueSet);
     }
 
     /** Stores as the base object does (no clamping or other override of DoSetValue) and raises
@@ -84,7 +115,7 @@ public:
     CInfo& GetInfoObject() noexcept { return mInfo; }
     const CInfo& GetInfoObject() const noexcept { return mInfo; }
     /** Raised after every SetValue; no interface hands it out. */
-    TEventProvider& GetValueSetEvent() noexcept { return mValueSet; }
+    TEventProvider& GetValueSetEvent() { return mEvents.Get(kValueSet); }
     Core::ILock* GetLock() const noexcept { return mLock; }
 
 protected:
@@ -114,13 +145,15 @@ private:
         Core::ILock* mHeld;
     };
 
+    static constexpr int kValueSet = 0;
+    static constexpr int kBeginCapture = 1;
+    static constexpr int kEndCapture = 2;
+
     // Declared in the order of construction; torn down in reverse: the lock pointer, the
     // gesture and value-set events, the value with its event, then the info.
     CInfo mInfo;
     CValue mValue;
-    TEventProvider mValueSet;
-    TEventProvider mBeginCapture;
-    TEventProvider mEndCapture;
+    Detail::TCaptureEvents<TEventProvider> mEvents;
     std::atomic<bool> mCapturing{false}; // read unlocked from other threads
     Core::ILock* mLock = nullptr;
 };
