@@ -2,11 +2,16 @@
 
 #include "Velmor/Audio/DSP/FilterInfo/FilterObjectKinds.h"
 #include "Velmor/Audio/DSP/IFilter.h"
+#include "Velmor/Audio/Plugin/Detail/CFactoryCapture.h"
 #include "Velmor/Audio/Plugin/Model/IPreferencesConnect.h"
 #include "Velmor/Core/IDirty.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureObjectKind.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Velmor/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
+#include "Velmor/System/Sync/TLazyMTEventProviders.h"
 
 #include <algorithm>
 
@@ -31,22 +36,83 @@ void ShareChangedOutputs(TFactories& factories, const TValues& values,
 }
 } // namespace
 
+/** A private output as the model reads it: the filter's own description, read-only and outliving
+    the publisher (so no instance holds a copy), the last delivered value, clamped into its range,
+    and the value the audio thread held back for the next delivery. Its events are made for the
+    first listener: an output nobody shows has none. */
+class COutputPublisher::CPrivateOutput final
+    : public DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>
+{
+public:
+    using IInfo = DataModel::Objects::IConstParamInfo;
+
+    /** Once, before the output is handed out: starts from the default. */
+    void Describe(const IInfo& info) noexcept
+    {
+        mInfo = &info;
+        const double value = Clamped(info.GetDefaultValue());
+        mValue.store(value == value ? value : 0.0, std::memory_order_relaxed);
+    }
+
+    Core::IEventProvider* GetValueChangedEventProvider() override { return &mValueChanged.Get(0); }
+    double GetValue() const override { return mValue.load(std::memory_order_relaxed); }
+    const IInfo& GetInfo() const override { return *mInfo; }
+    const DataModel::IConstObjectInfo& GetObjectInfo() const override { return *mInfo; }
+
+    /** Clamped into the range; a NaN changes nothing; the event only for a change. [not audio] */
+    void SetValue(double value) override
+    {
+        value = Clamped(value);
+        if (value != value || Equals()(value, mValue.load(std::memory_order_relaxed)))
+            return;
+        mValue.store(value, std::memory_order_relaxed);
+        mValueChanged.Notify(0);
+    }
+
+    void BeginCapture() override { mCapture.Begin(); }
+    void EndCapture() override { mCapture.End(); }
+    bool IsCapturing() const override { return mCapture.IsCapturing(); }
+    Core::IEventProvider* GetBeginCaptureEventProvider() override { return mCapture.GetBeginEvent(); }
+    Core::IEventProvider* GetEndCaptureEventProvider() override { return mCapture.GetEndEvent(); }
+
+    /** [audio thread] */
+    void Hold(double value) noexcept { mHeld.store(value, std::memory_order_relaxed); }
+    void DeliverHeld() { SetValue(mHeld.load(std::memory_order_relaxed)); }
+
+private:
+    using Equals = DataModel::TCaptureObjectKind<IInfo>::Equals;
+
+    double Clamped(double value) const noexcept
+    {
+        // Both comparisons are false for NaN, which SetValue then refuses.
+        if (mInfo->GetMinValue() > value)
+            value = mInfo->GetMinValue();
+        if (mInfo->GetMaxValue() < value)
+            value = mInfo->GetMaxValue();
+        return value;
+    }
+
+    const IInfo* mInfo = nullptr;
+    std::atomic<double> mValue{0.0};
+    std::atomic<double> mHeld{0.0};
+    System::TLazyMTEventProviders<1> mValueChanged;
+    CFactoryCapture mCapture;
+};
+
 /** The private output parameters as the model sees them. */
 class COutputPublisher::CPrivateOutputs final : public IParamAdapters
 {
     using Item = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
 
 public:
-    explicit CPrivateOutputs(std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>>& params)
-        : mParams(params)
-    {
-    }
-    int GetCount() const override { return static_cast<int>(mParams.size()); }
-    const Item& GetItem(int index) const override { return *mParams[static_cast<size_t>(index)]; }
-    Item& GetItem(int index) override { return *mParams[static_cast<size_t>(index)]; }
+    CPrivateOutputs(CPrivateOutput* outputs, int count) : mOutputs(outputs), mCount(count) {}
+    int GetCount() const override { return mCount; }
+    const Item& GetItem(int index) const override { return mOutputs[index]; }
+    Item& GetItem(int index) override { return mOutputs[index]; }
 
 private:
-    std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>>& mParams;
+    CPrivateOutput* mOutputs;
+    int mCount;
 };
 
 COutputPublisher::COutputPublisher(DSP::IFilter& filter)
@@ -56,15 +122,11 @@ COutputPublisher::COutputPublisher(DSP::IFilter& filter)
       })
 {
     const DSP::IFilter::IParamInfos& privateInfos = filter.GetPrivateOutputParamsInfo();
-    for (int i = 0; i < privateInfos.GetCount(); ++i)
-    {
-        auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>();
-        param->GetInfoObject().CopyFrom(privateInfos.GetItem(i));
-        param->SetValue(privateInfos.GetItem(i).GetDefaultValue());
-        mPrivateOutputs.push_back(std::move(param));
-    }
-    mPrivateOutputsView = std::make_unique<CPrivateOutputs>(mPrivateOutputs);
-    mHeldPrivate = std::make_unique<std::atomic<double>[]>(mPrivateOutputs.size());
+    mPrivateOutputsCount = privateInfos.GetCount();
+    mPrivateOutputs = std::make_unique<CPrivateOutput[]>(static_cast<size_t>(mPrivateOutputsCount));
+    for (int i = 0; i < mPrivateOutputsCount; ++i)
+        mPrivateOutputs[static_cast<size_t>(i)].Describe(privateInfos.GetItem(i));
+    mPrivateOutputsView = std::make_unique<CPrivateOutputs>(mPrivateOutputs.get(), mPrivateOutputsCount);
 }
 
 COutputPublisher::~COutputPublisher() = default;
@@ -108,8 +170,8 @@ bool COutputPublisher::Publish(DSP::IFilter& filter, System::CCriticalSection* p
 {
     DeliverHeldNotices(); // what the blocks published goes first
     const Containers::IConstValueVector<double>& privateValues = filter.GetPrivateOutputParamsValues();
-    for (size_t i = 0; i < mPrivateOutputs.size(); ++i)
-        mPrivateOutputs[i]->SetValue(privateValues.GetValue(static_cast<int>(i)));
+    for (int i = 0; i < mPrivateOutputsCount; ++i)
+        mPrivateOutputs[static_cast<size_t>(i)].SetValue(privateValues.GetValue(i));
     if (!HasObjects())
         return true;
     if (wait)
@@ -126,9 +188,9 @@ bool COutputPublisher::PublishHeld(DSP::IFilter& filter, System::CCriticalSectio
                                    bool objects) noexcept
 {
     const Containers::IConstValueVector<double>& privateValues = filter.GetPrivateOutputParamsValues();
-    for (size_t i = 0; i < mPrivateOutputs.size(); ++i)
-        mHeldPrivate[i].store(privateValues.GetValue(static_cast<int>(i)), std::memory_order_relaxed);
-    if (!mPrivateOutputs.empty())
+    for (int i = 0; i < mPrivateOutputsCount; ++i)
+        mPrivateOutputs[static_cast<size_t>(i)].Hold(privateValues.GetValue(i));
+    if (mPrivateOutputsCount > 0)
         mHeld.Set(kHeldPrivate); // releases the stores
     if (!objects || !HasObjects())
         return true;
@@ -148,8 +210,8 @@ void COutputPublisher::DeliverHeldNotices()
         return;
     const System::CChangeBits::Bits held = mHeld.Take();
     if ((held & kHeldPrivate) != 0)
-        for (size_t i = 0; i < mPrivateOutputs.size(); ++i)
-            mPrivateOutputs[i]->SetValue(mHeldPrivate[i].load(std::memory_order_relaxed));
+        for (int i = 0; i < mPrivateOutputsCount; ++i)
+            mPrivateOutputs[static_cast<size_t>(i)].DeliverHeld();
     if ((held & kHeldObjects) != 0)
         mObjects.ForEach([](auto& factories, auto) { factories.PublishChanges(); });
 }

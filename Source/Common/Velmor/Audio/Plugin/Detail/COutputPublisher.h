@@ -7,7 +7,6 @@
 #include "Velmor/DataModel/ObjectKinds.h"
 #include "Velmor/DataModel/Objects/Curves/CCurveInfo.h"
 #include "Velmor/DataModel/Objects/Properties/CCustomPropertyInfo.h"
-#include "Velmor/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Velmor/DataModel/Objects/Strings/CStringInfo.h"
 #include "Velmor/DataModel/Objects/Curves/CSurfaceInfo.h"
 #include "Velmor/System/Sync/CChangeBits.h"
@@ -74,6 +73,7 @@ public:
     void DisconnectPreferences();
 
 private:
+    class CPrivateOutput;
     class CPrivateOutputs;
 
     /** Under the output-objects lock, taken: the filter's update and the shares. */
@@ -84,10 +84,10 @@ private:
 
     System::CCriticalSection mLock;
     System::CChangeBits mPending;
-    std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> mPrivateOutputs;
+    // One block for all: each describes itself by the filter's own info.
+    std::unique_ptr<CPrivateOutput[]> mPrivateOutputs;
+    int mPrivateOutputsCount = 0;
     std::unique_ptr<CPrivateOutputs> mPrivateOutputsView;
-    // The private values the audio thread published, one per output, for the next delivery.
-    std::unique_ptr<std::atomic<double>[]> mHeldPrivate;
     System::CChangeBits mHeld;
     CObjects mObjects;
     DSP::COutputDataSync mOwnSync;
