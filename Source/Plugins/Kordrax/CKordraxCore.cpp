@@ -287,13 +287,52 @@ CKordraxCore::CKordraxCore(const CKordraxCore& other)
     ConnectOutputCurves();
 }
 
-CKordraxCore::~CKordraxCore() = default;
+CKordraxCore::~CKordraxCore()
+{
+    delete mOfferedRings.load(std::memory_order_acquire);
+    delete mGivenBackRings.load(std::memory_order_acquire);
+}
 
-CKordraxCore::CReadHistogramDisplay::CReadHistogramDisplay(CHistogram& histogram, std::atomic<bool>& read)
-    : CProduct(2), mRead(read)
+CKordraxCore::CReadHistogramDisplay::CReadHistogramDisplay(CHistogram& histogram, const CKordraxCore& core)
+    : CProduct(2), mCore(core)
 {
     SetFunction(0, &histogram.GetBins());
     SetFunction(1, &histogram.GetDisplayScale());
+}
+
+void CKordraxCore::MarkHistogramsRead() const
+{
+    // The audio thread owns an offer until it empties the slot, having given the offer back
+    // first: a reader that finds the slot empty frees what came back, then may offer again.
+    if (mOfferedRings.load(std::memory_order_acquire) == nullptr)
+    {
+        delete mGivenBackRings.exchange(nullptr, std::memory_order_acq_rel);
+        const int window = mHistogramWindow.load(std::memory_order_relaxed);
+        if (window > 0 && mHeldHistogramWindow.load(std::memory_order_acquire) != window)
+        {
+            const std::size_t size = static_cast<std::size_t>(window);
+            mOfferedRings.store(new SHistogramRings{std::vector<std::uint8_t>(size), std::vector<std::uint8_t>(size)},
+                                std::memory_order_release);
+        }
+    }
+    mHistogramsRead.store(true, std::memory_order_release);
+}
+
+void CKordraxCore::TakeHistogramRings() noexcept
+{
+    SHistogramRings* rings = mOfferedRings.load(std::memory_order_acquire);
+    if (rings == nullptr)
+        return;
+    const int window = mHistogramWindow.load(std::memory_order_relaxed);
+    if (mInputHistogram.GetWindow() != window && static_cast<int>(rings->input.size()) == window)
+    {
+        mInputHistogram.SwapRing(rings->input);
+        mOutputHistogram.SwapRing(rings->output);
+        mHeldHistogramWindow.store(window, std::memory_order_release);
+    }
+    // The former, empty rings, or these of a former window: a reader frees them.
+    mGivenBackRings.store(rings, std::memory_order_release);
+    mOfferedRings.store(nullptr, std::memory_order_release);
 }
 
 CKordraxCore::CPublishedWaveform::~CPublishedWaveform()
@@ -742,8 +781,13 @@ void CKordraxCore::OnInit(const CProcessSetup& setup, double sampleRate)
         mRadiansPerHz = 2.0 * std::numbers::pi / sampleRate;
 
     const int span = static_cast<int>(0.2 * sampleRate);
-    mInputHistogram.SetWindow(outputs * span);
-    mOutputHistogram.SetWindow(outputs * span);
+    const int window = std::max(outputs * span, 0);
+    mHistogramWindow.store(window, std::memory_order_relaxed);
+    const bool wanted = mInputHistogram.GetWindow() > 0 || mHistogramSamplesLeft > 0 ||
+                        mHistogramsRead.load(std::memory_order_relaxed);
+    for (CHistogram* histogram : {&mInputHistogram, &mOutputHistogram})
+        histogram->SetWindow(wanted ? window : 0);
+    mHeldHistogramWindow.store(wanted ? window : 0, std::memory_order_release);
     ++mHistogramChanges;
 
     (void)mWaveform.SetCount(std::max(span, 0));
@@ -853,8 +897,9 @@ void CKordraxCore::ProcessDesignedBlock(int samplesCount) noexcept
 
 void CKordraxCore::UpdateHistogramCounting(int samplesCount) noexcept
 {
-    if (mHistogramsRead.exchange(false, std::memory_order_relaxed))
+    if (mHistogramsRead.exchange(false, std::memory_order_acquire))
     {
+        TakeHistogramRings();
         mHistogramSamplesLeft = std::max(static_cast<int>(kHistogramHoldSeconds * mSampleRate + 0.5), 1);
         return;
     }

@@ -155,17 +155,27 @@ private:
     class CReadHistogramDisplay final : public CProduct
     {
     public:
-        CReadHistogramDisplay(CHistogram& histogram, std::atomic<bool>& read);
+        CReadHistogramDisplay(CHistogram& histogram, const CKordraxCore& core);
         Velmor::Math::IFunction* Clone() const override { return CloneAggregate(); }
         CProduct* CloneAggregate() const override
         {
-            mRead.store(true, std::memory_order_relaxed);
+            mCore.MarkHistogramsRead();
             return new CProduct(*this);
         }
 
     private:
-        std::atomic<bool>& mRead;
+        const CKordraxCore& mCore;
     };
+    /** The rings of the two histograms' windows, made by a reader for the audio thread. */
+    struct SHistogramRings
+    {
+        std::vector<std::uint8_t> input, output;
+    };
+    /** [reader] Offers the histograms' rings when they hold none of the current window, then
+        lets the next block count. */
+    void MarkHistogramsRead() const;
+    /** [audio thread] Takes the rings a reader offered; rings of a former window go back. */
+    void TakeHistogramRings() noexcept;
     /** The published input waveform. Its ring is made by a reader's first copy, never by the
         audio thread, and handed over through an atomic slot: an instance nobody shows keeps no
         second 0.2 s. The next refresh takes the ring and fills it whole; until then, and while
@@ -315,7 +325,14 @@ private:
     CHistogram mPublishedInputHistogram;
     CHistogram mPublishedOutputHistogram;
     /** Set by a reader's copy of a histogram curve, taken by the next block. */
-    std::atomic<bool> mHistogramsRead{false};
+    mutable std::atomic<bool> mHistogramsRead{false};
+    // The windows' rings are made only once a reader comes (OnInit makes them for histograms
+    // that count or hold rings): an instance nobody shows keeps no 0.2 s of bin indexes. The
+    // lengths are the window Init asks for and that of the rings the histograms hold.
+    std::atomic<int> mHistogramWindow{0};
+    mutable std::atomic<int> mHeldHistogramWindow{0};
+    mutable std::atomic<SHistogramRings*> mOfferedRings{nullptr};
+    mutable std::atomic<SHistogramRings*> mGivenBackRings{nullptr};
     /** Samples the histograms still count for; 0: they stand still, emptied. */
     int mHistogramSamplesLeft = 0;
     /** Raised whenever the histograms' bins or display scales may have changed; the scales
@@ -324,8 +341,8 @@ private:
     std::uint64_t mHistogramChanges = 0;
     std::uint64_t mHistogramsScaledAt = ~std::uint64_t{0};
     std::uint64_t mHistogramsPublishedAt = ~std::uint64_t{0};
-    CReadHistogramDisplay mPublishedInputDisplay{mPublishedInputHistogram, mHistogramsRead};
-    CReadHistogramDisplay mPublishedOutputDisplay{mPublishedOutputHistogram, mHistogramsRead};
+    CReadHistogramDisplay mPublishedInputDisplay{mPublishedInputHistogram, *this};
+    CReadHistogramDisplay mPublishedOutputDisplay{mPublishedOutputHistogram, *this};
     Velmor::CoreUtilities::TDynamicCollection<Velmor::Core::CDirty, Velmor::Core::IDirty> mCurveFlags{CurvesCount};
     Velmor::Containers::TPointersValueVector<Velmor::Math::IFunction> mCurveValues;
     /** The two transfer curves at evenly spaced inputs when last flagged: a curve is flagged only

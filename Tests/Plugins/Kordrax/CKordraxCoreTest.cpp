@@ -879,6 +879,46 @@ TEST(CKordraxCore, CountsHistogramsOnlyWhileTheyAreRead)
     EXPECT_TRUE(dynamic_cast<CKordraxCore&>(*copy).IsCountingHistograms());
 }
 
+TEST(CKordraxCore, MakesTheHistogramWindowsOnlyOnceARead)
+{
+    CKordraxCore read(1), unread(1);
+    Init(read, 1000.0); // windows of 200 values
+    Init(unread, 1000.0);
+    const std::vector<float> input = Sine(50.0, 1000.0, 512);
+    (void)RunCore(unread, input);
+    ReadCurve(unread, P::Response);
+    ReadCurve(unread, P::InputWaveform);
+    (void)RunCore(unread, input);
+    EXPECT_EQ(unread.GetInputHistogram().GetWindow(), 0);
+    EXPECT_EQ(unread.GetOutputHistogram().GetWindow(), 0);
+
+    // The block after the first read takes the reader's rings, allocating nothing.
+    ReadCurve(read, P::OutputValues);
+    SBlock block(256);
+    std::fill(block.in[0].begin(), block.in[0].end(), 1.0f);
+    {
+        Velmor::Testing::CAllocationCounter counter;
+        read.Process(block.context);
+        EXPECT_EQ(counter.GetCount(), 0);
+    }
+    EXPECT_EQ(read.GetInputHistogram().GetWindow(), 200);
+    EXPECT_EQ(read.GetOutputHistogram().GetWindow(), 200);
+    EXPECT_EQ(SumOfBins(read.GetInputHistogram()), 200.0f);
+
+    // Another rate: rings held are made anew by Init; a ring offered for the former rate is
+    // left unused, and a copy of a core that counts has its rings from its own Init.
+    Init(read, 2000.0);
+    EXPECT_EQ(read.GetInputHistogram().GetWindow(), 400);
+    ReadCurve(unread, P::InputValues);
+    Init(unread, 2000.0);
+    (void)RunCore(unread, input);
+    EXPECT_EQ(unread.GetInputHistogram().GetWindow(), 400);
+    EXPECT_EQ(SumOfBins(unread.GetInputHistogram()), 400.0f);
+    std::unique_ptr<IFilter> copy(unread.Clone());
+    Init(*copy, 1000.0);
+    EXPECT_EQ(dynamic_cast<CKordraxCore&>(*copy).GetOutputHistogram().GetWindow(), 200);
+}
+
 // An editor redraws a curve when it is flagged: the transfer curves are flagged when they moved,
 // the input's waveform and histograms at every refresh.
 TEST(CKordraxCore, FlagsTheTransferCurvesOnlyWhenTheyMoved)

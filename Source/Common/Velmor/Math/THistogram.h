@@ -68,6 +68,13 @@ public:
         ClearRing();
     }
     int GetWindow() const noexcept { return static_cast<int>(mRing.size()); }
+    /** Takes ring (made elsewhere) as the window's ring, every entry emptied, and leaves the
+        former ring in ring: nothing is allocated or freed. Bins keep their counts. */
+    void SwapRing(std::vector<Entry>& ring) noexcept
+    {
+        mRing.swap(ring);
+        ClearRing();
+    }
 
     void ClearBins() noexcept
     {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <tuple>
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -100,24 +101,28 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const CConfig& config)
         mKnownParams[static_cast<std::size_t>(i)] = AnalyzerParams()[i].GetDefaultValue();
     const bool numbered = !mSumChannels && mChannelsCount != 1;
     const int described = numbered ? mChannelsCount : 1;
-    CCurveInfos curves(2 * described);
-    const CParamInfo gain(EParamType::Real, "Gain", "dB", nullptr, nullptr, mMinGain, 0.0, mMinGain);
-    const CParamInfo instantX(EParamType::Real, "Frequency", "Hz", nullptr, nullptr, mMinFrequency, mMaxFrequency,
-                              mMinFrequency);
-    const CParamInfo maxX(EParamType::Real, "Frequency", "Hz", nullptr, nullptr, 10.0, 22000.0, 10.0);
-    for (int c = 0; c < described; ++c)
-    {
-        Core::CCharString instantName("Instant Spectrum");
-        Core::CCharString maxName("Max Spectrum");
-        if (numbered)
+    // Analyzers built alike describe their curves through one table of the process.
+    static Detail::TSharedTables<std::tuple<int, bool, double, double, double>, CCurveInfos> tables;
+    ShareOutputCurvesInfo(tables.Get({described, numbered, mMinFrequency, mMaxFrequency, mMinGain}, [&] {
+        CCurveInfos curves(2 * described);
+        const CParamInfo gain(EParamType::Real, "Gain", "dB", nullptr, nullptr, mMinGain, 0.0, mMinGain);
+        const CParamInfo instantX(EParamType::Real, "Frequency", "Hz", nullptr, nullptr, mMinFrequency,
+                                  mMaxFrequency, mMinFrequency);
+        const CParamInfo maxX(EParamType::Real, "Frequency", "Hz", nullptr, nullptr, 10.0, 22000.0, 10.0);
+        for (int c = 0; c < described; ++c)
         {
-            instantName.Format("Instant Spectrum(%d)", c + 1);
-            maxName.Format("Max Spectrum(%d)", c + 1);
+            Core::CCharString instantName("Instant Spectrum");
+            Core::CCharString maxName("Max Spectrum");
+            if (numbered)
+            {
+                instantName.Format("Instant Spectrum(%d)", c + 1);
+                maxName.Format("Max Spectrum(%d)", c + 1);
+            }
+            curves[2 * c] = CCurveInfo(instantName.GetString(), nullptr, instantX, gain, nullptr);
+            curves[2 * c + 1] = CCurveInfo(maxName.GetString(), nullptr, maxX, gain, nullptr);
         }
-        curves[2 * c] = CCurveInfo(instantName.GetString(), nullptr, instantX, gain, nullptr);
-        curves[2 * c + 1] = CCurveInfo(maxName.GetString(), nullptr, maxX, gain, nullptr);
-    }
-    SetOutputCurvesInfo(curves);
+        return curves;
+    }));
 
     mOutputs.assign(2 * static_cast<std::size_t>(mChannelsCount), nullptr);
     (void)mOutputValues.SetCount(2 * mChannelsCount);

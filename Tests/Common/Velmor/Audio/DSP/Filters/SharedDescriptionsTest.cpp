@@ -96,6 +96,30 @@ TEST(SharedDescriptions, ModulesBuiltDifferentlyKeepTheirOwnDescriptions)
     EXPECT_STREQ(stereo.GetPrivateOutputParamsInfo().GetItem(4).GetName(), "Peak(2)");
 }
 
+TEST(SharedDescriptions, AnalyzersBuiltAlikeShareTheirCurveDescriptions)
+{
+    const auto firstCurve = [](const IFilter& filter) -> const void* {
+        return &filter.GetOutputCurvesInfo().GetItem(0);
+    };
+    const CSpectrumAnalyzer a(CSpectrumAnalyzer::CConfig{2});
+    const CSpectrumAnalyzer b(CSpectrumAnalyzer::CConfig{2});
+    const std::unique_ptr<IFilter> clone(a.Clone());
+    EXPECT_EQ(firstCurve(a), firstCurve(b));
+    EXPECT_EQ(firstCurve(a), firstCurve(*clone));
+
+    // Each configuration keeps what it describes: names by channel, its own ranges.
+    const CSpectrumAnalyzer summed(CSpectrumAnalyzer::CConfig{2, 20.0, 22000.0, -120.0, true});
+    const CSpectrumAnalyzer shallow(CSpectrumAnalyzer::CConfig{2, 40.0, 16000.0, -90.0});
+    EXPECT_NE(firstCurve(a), firstCurve(summed));
+    EXPECT_NE(firstCurve(a), firstCurve(shallow));
+    ASSERT_EQ(a.GetOutputCurvesInfo().GetCount(), 4);
+    EXPECT_STREQ(a.GetOutputCurvesInfo().GetItem(3).GetName(), "Max Spectrum(2)");
+    ASSERT_EQ(summed.GetOutputCurvesInfo().GetCount(), 2);
+    EXPECT_STREQ(summed.GetOutputCurvesInfo().GetItem(0).GetName(), "Instant Spectrum");
+    EXPECT_EQ(shallow.GetOutputCurvesInfo().GetItem(0).GetXInfo().GetMaxValue(), 16000.0);
+    EXPECT_EQ(shallow.GetOutputCurvesInfo().GetItem(0).GetYInfo().GetMinValue(), -90.0);
+}
+
 TEST(SharedDescriptions, ModulesBuiltAlikeShareTheirProcessInformation)
 {
     // Each kind with two channels: a second alike and a clone refer to the first's; a mono
