@@ -831,6 +831,12 @@ void CAggregateFilter::IndexReaders()
     }
     mScratchListed.assign(largest, 0);
     mScratchListedCount = -1;
+    // Built once per Init and only read by the blocks: no room kept for growth, as every
+    // instance holds them.
+    for (std::vector<int>* built : {&mParamReaders.start, &mParamReaders.readers, &mPropertyReaders.start,
+                                    &mPropertyReaders.readers, &mParamDrives.start})
+        built->shrink_to_fit();
+    mParamDrives.drives.shrink_to_fit();
 }
 
 bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations& source) noexcept
@@ -1008,7 +1014,14 @@ void CAggregateFilter::BuildRefreshPlan()
                 }
             lists.sources.push_back({&values, &flags, source.index, i});
         }
+        lists.sources.shrink_to_fit();
+        lists.storedSources.shrink_to_fit();
     });
+    // Read by every refresh, built once per Init: no room kept for growth.
+    mParamsRefreshed.shrink_to_fit();
+    mObjectsRefreshed.shrink_to_fit();
+    mOutputSources.shrink_to_fit();
+    mPrivateOutputSources.shrink_to_fit();
     mRefreshPlanReady = true;
 }
 

@@ -133,6 +133,22 @@ CObject* CMTSharedMetadata::SBody::Add(const char* name, const IInfo& info, bool
     return object;
 }
 
+namespace
+{
+/** Holds a metadata's body guard for its scope. */
+class CBodyGuard
+{
+public:
+    explicit CBodyGuard(std::binary_semaphore& guard) noexcept : mGuard(guard) { mGuard.acquire(); }
+    ~CBodyGuard() { mGuard.release(); }
+    CBodyGuard(const CBodyGuard&) = delete;
+    CBodyGuard& operator=(const CBodyGuard&) = delete;
+
+private:
+    std::binary_semaphore& mGuard;
+};
+} // namespace
+
 CMTSharedMetadata::CMTSharedMetadata() : mBody(std::make_shared<SBody>())
 {
 }
@@ -153,13 +169,13 @@ CMTSharedMetadata::~CMTSharedMetadata() = default;
 
 std::shared_ptr<CMTSharedMetadata::SBody> CMTSharedMetadata::Body() const
 {
-    std::lock_guard<std::mutex> guard(mBodyMutex);
+    const CBodyGuard guard(mBodyGuard);
     return mBody;
 }
 
 CMTSharedMetadata::SBody& CMTSharedMetadata::Own() const
 {
-    std::lock_guard<std::mutex> guard(mBodyMutex);
+    const CBodyGuard guard(mBodyGuard);
     if (!mBody->handedOut.load(std::memory_order_acquire))
     {
         // Another holder can only appear through this metadata, under the guard; one that let
@@ -175,7 +191,7 @@ CMTSharedMetadata::SBody& CMTSharedMetadata::Own() const
 
 bool CMTSharedMetadata::SharesObjects() const
 {
-    std::lock_guard<std::mutex> guard(mBodyMutex);
+    const CBodyGuard guard(mBodyGuard);
     return mBody.use_count() > 1;
 }
 

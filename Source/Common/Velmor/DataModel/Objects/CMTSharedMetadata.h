@@ -12,7 +12,7 @@
 #include "Velmor/System/Threads/CMutexThreadInvoker.h"
 
 #include <memory>
-#include <mutex>
+#include <semaphore>
 
 namespace Velmor::DataModel::Objects
 {
@@ -92,7 +92,9 @@ private:
     template <class CObject, class IInfo>
     CObject* Add(const char* name, const IInfo& info, bool writable);
 
-    mutable std::mutex mBodyMutex; // guards mBody itself, not what it points to
+    // Guards mBody itself, not what it points to. A semaphore of one: a word where a mutex takes
+    // five, as every parameter description of every instance carries a copy.
+    mutable std::binary_semaphore mBodyGuard{1};
     mutable std::shared_ptr<SBody> mBody;
 };
 

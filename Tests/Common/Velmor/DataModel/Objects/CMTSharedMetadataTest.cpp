@@ -266,6 +266,15 @@ double Locked(const IClonableNamedObjectsFactory& metadata)
 
 } // namespace
 
+// Every parameter description of every instance carries a copy: one is its interfaces, the body
+// it shares and a guard word, not a mutex of its own besides.
+TEST(CMTSharedMetadata, ACopyIsItsSharedBodyAndAGuardWord)
+{
+    EXPECT_LE(sizeof(CMTSharedMetadata),
+              sizeof(IClonableNamedObjectsFactory) + sizeof(Velmor::DataModel::IReadableNamedObjects) +
+                  sizeof(std::shared_ptr<int>) + sizeof(void*));
+}
+
 TEST(CMTSharedMetadata, CopiesShareTheirObjectsUntilOneHandsOneOutAndNoWriteReachesAnother)
 {
     struct Case

@@ -59,6 +59,7 @@ CInputHandOver::CInputHandOver(DSP::IFilter& filter)
     mVariations.Resize(filter, 2);
     mVariations.SetDefaults(filter, 2);
     const DSP::IFilter::IParamInfos& inputs = filter.GetInputParamsInfo();
+    mRanges.reserve(static_cast<std::size_t>(inputs.GetCount()));
     for (int i = 0; i < inputs.GetCount(); ++i)
     {
         const double min = inputs.GetItem(i).GetMinValue();
