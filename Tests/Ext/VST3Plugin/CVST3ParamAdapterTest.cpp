@@ -88,6 +88,13 @@ CParamInfo Gain()
     return CParamInfo(EParamType::Real, "In Gain", "dB", "", nullptr, -20.0, 20.0, 0.0);
 }
 
+/** count gains alike, as a plug-in's many parameters. */
+void AddGains(TList<CParamInfo, IConstParamInfo>& params, int count)
+{
+    for (int i = 0; i < count; ++i)
+        params.items.push_back(Gain());
+}
+
 TEST(CVST3ParamAdapter, GestureReachesTheHostOnceAsBeginPerformEnd)
 {
     CVST3ParamAdapter adapter;
@@ -384,8 +391,7 @@ TEST(CVST3ParamsAdapter, AdaptersNobodyListensToMakeNoProviders)
 {
     constexpr int kParams = 64;
     TList<CParamInfo, IConstParamInfo> params;
-    for (int i = 0; i < kParams; ++i)
-        params.items.push_back(Gain());
+    AddGains(params, kParams);
     const Velmor::Testing::CAllocationCounter built;
     CVST3ParamsAdapter inputs(params, nullptr, 0);
     // The adapters' own fields: three providers of 120 bytes more would go beyond.
@@ -419,8 +425,7 @@ TEST(CVST3ParamsAdapter, AdaptersBorrowTheDescriptionsAndLiveInOneBlock)
 {
     constexpr int kParams = 64;
     TList<CParamInfo, IConstParamInfo> params;
-    for (int i = 0; i < kParams; ++i)
-        params.items.push_back(Gain());
+    AddGains(params, kParams);
     const Velmor::Testing::CAllocationCounter inputsBuilt;
     CVST3ParamsAdapter inputs(params, nullptr, 0);
     // The adapters' block and the route's store marks.
@@ -486,8 +491,7 @@ TEST(CVST3ParamsAdapter, DescriptionsKeptWhileAnotherThreadReadsThem)
     for (int round = 0; round < 20; ++round)
     {
         TList<CParamInfo, IConstParamInfo> params;
-        for (int i = 0; i < 4; ++i)
-            params.items.push_back(Gain());
+        AddGains(params, 4);
         CVST3ParamsAdapter inputs(params, nullptr, 0);
         bool alike = true;
         Velmor::Testing::RunAtOnce({[&] { inputs.KeepDescriptions(); },

@@ -219,6 +219,21 @@ TEST(BiquadFilters, ChannelsCurvesAndStateHandling)
     }
 }
 
+namespace
+{
+
+/** A module of make with the given channels, initialized at kShelfRate and set to params. */
+std::unique_ptr<IFilter> StartedBiquad(std::unique_ptr<IFilter> (*make)(int channels), int channels,
+                                 const std::vector<double>& params)
+{
+    auto module = make(channels);
+    InitModule(*module, kShelfRate);
+    ApplyParams(*module, params);
+    return module;
+}
+
+} // namespace
+
 // A one-channel module runs its own block loop with the section's memory in registers: sample
 // for sample it must give what the frame loop gives a channel of a two-channel module, through
 // ramps that redesign on the control grid, a block that ends off the grid and a bad input.
@@ -243,12 +258,8 @@ TEST(BiquadFilters, OneChannelBlocksEqualTheFrameLoop)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto mono = c.make(1);
-        auto stereo = c.make(2);
-        InitModule(*mono, kShelfRate);
-        InitModule(*stereo, kShelfRate);
-        ApplyParams(*mono, c.from);
-        ApplyParams(*stereo, c.from);
+        auto mono = StartedBiquad(c.make, 1, c.from);
+        auto stereo = StartedBiquad(c.make, 2, c.from);
         CTwinRamps ramps(*mono, *stereo, c.from);
         const int lengths[] = {100, 64, 37};
         for (int b = 0; b < 3; ++b)
@@ -307,12 +318,8 @@ TEST(BiquadFilters, ValuesMovingAloneKeepTheFrameLoopAndTheFreshDesign)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto mono = c.make(1);
-        auto stereo = c.make(2);
-        InitModule(*mono, kShelfRate);
-        InitModule(*stereo, kShelfRate);
-        ApplyParams(*mono, c.targets[0]);
-        ApplyParams(*stereo, c.targets[0]);
+        auto mono = StartedBiquad(c.make, 1, c.targets[0]);
+        auto stereo = StartedBiquad(c.make, 2, c.targets[0]);
         CTwinRamps ramps(*mono, *stereo, c.targets[0]);
         long t = 0;
         for (std::size_t b = 1; b < c.targets.size(); ++b)
@@ -330,9 +337,7 @@ TEST(BiquadFilters, ValuesMovingAloneKeepTheFrameLoopAndTheFreshDesign)
                 ramps.Process(one, two, c.targets[b], n);
                 for (int i = 0; i < n; ++i)
                     ASSERT_EQ(one.out[0][i], two.out[0][i]) << i;
-                auto fresh = c.make(1);
-                InitModule(*fresh, kShelfRate);
-                ApplyParams(*fresh, c.targets[b]);
+                auto fresh = StartedBiquad(c.make, 1, c.targets[b]);
                 const auto& got = dynamic_cast<CBiquadFilter&>(*mono).GetCoefficients();
                 const auto& expected = dynamic_cast<CBiquadFilter&>(*fresh).GetCoefficients();
                 ASSERT_EQ(got.b0, expected.b0);
