@@ -36,14 +36,30 @@ TEST(CKordraxCoreThreads, BlocksTakeTheHistogramRingsAReaderMakesWhileItReads)
     core.Process(block.context);
     ASSERT_EQ(core.GetInputHistogram().GetWindow(), 0); // none until a reader comes
     std::atomic<bool> done{false};
+    std::atomic<int> copies{0};
     // Copies are made under the output-objects lock in the product; one reader needs none.
     std::thread reader([&] {
         while (!done.load())
+        {
             for (const int curve : {CKordraxCore::InputValues, CKordraxCore::OutputValues})
                 std::unique_ptr<Velmor::Math::IFunction>(core.GetOutputCurvesValues().GetValue(curve).Clone());
+            copies.fetch_add(1);
+        }
     });
+    // Blocks run while the reader copies. On a busy machine the reader may get no turn for many
+    // blocks, so every fourth block (a second here, half the counting's hold) waits for a copy
+    // newer than the last one seen: the reader reads all along, as an open editor does.
+    int seen = 0;
     for (int b = 0; b < 200; ++b)
+    {
+        if (b % 4 == 0)
+        {
+            while (copies.load() == seen)
+                std::this_thread::yield();
+            seen = copies.load();
+        }
         core.Process(block.context);
+    }
     done = true;
     reader.join();
     EXPECT_EQ(core.GetInputHistogram().GetWindow(), 200);
