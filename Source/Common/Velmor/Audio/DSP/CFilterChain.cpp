@@ -543,6 +543,11 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
             RunEntry(counts, inLine[k], inner);
         }
     }
+    PassParkedInPlace(first, context);
+}
+
+void CFilterChain::PassParkedInPlace(int first, const CProcessContext& context) noexcept
+{
     const int* parked = mParking.parked.data();
     const int* const parkedEnd = parked + mParking.parkedCount;
     if (mParking.seen == mParkingChanges && (parked == parkedEnd || *parked >= first))
@@ -551,6 +556,7 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
         mParkedClock += context.samplesCount;
         return;
     }
+    const SChannelCounts* const table = mSubFilterCounts.data();
     CFilterBypassManager* const* managers = mParking.parkedManagers.data();
     const int n = context.samplesCount;
     for (; parked != parkedEnd; ++parked, ++managers)
@@ -606,23 +612,7 @@ bool CFilterChain::RunChangedInPlace(int first, const CProcessContext& context) 
             RunEntry(counts, inLine[k], inner);
         }
     }
-    const int* parked = parkedBegin;
-    if (mParking.seen == mParkingChanges && (parked == parkedEnd || *parked >= first))
-    {
-        mParkedClock += context.samplesCount;
-        return true;
-    }
-    CFilterBypassManager* const* managers = mParking.parkedManagers.data();
-    for (; parked != parkedEnd; ++parked, ++managers)
-    {
-        if (*parked < first)
-            continue;
-        CFilterBypassManager* manager = *managers;
-        if (manager->IsParked())
-            manager->AddParkedBlock(context.samplesCount);
-        else
-            RunOneInPlace(table[*parked], plain);
-    }
+    PassParkedInPlace(first, plain);
     return true;
 }
 

@@ -72,6 +72,9 @@ private:
         streams when direct, else on the output map (and the through map for a sub-filter with
         fewer outputs than inputs). */
     void RunInPlace(int first, const CProcessContext& context, bool onlyAudio) noexcept;
+    /** After the running sub-filters from first on: the parked ones count the block, or run it
+        in place when they left the parked state during it. */
+    void PassParkedInPlace(int first, const CProcessContext& context) noexcept;
     /** A block with variations but no events, run in place from sub-filter first on: the
         sub-filters the variations leave alone (LeavesSubFilterAlone) run as in a block without
         them, through the parking lists as RunInPlace runs them, the others through
