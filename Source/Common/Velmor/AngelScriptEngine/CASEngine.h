@@ -36,7 +36,8 @@ using namespace AngelScript;
     stacks and the nesting of script calls are bounded, a call that outlasts the time budget is
     aborted (global initializers too) and its script is not run again, and what the scripts hold
     is bounded by the engine's memory and reference budgets: past them a script raises "Out of
-    memory". The garbage collector takes a step after each call from outside, a full cycle when a
+    memory". Exceptions, "Out of memory" and "script timeout" among them, go to the process's error
+    output when there is no log. The garbage collector takes a step after each call from outside, a full cycle when a
     budget is nearly reached. One engine is used by one thread at a time; there are no locks. */
 class CASEngine
 {
@@ -145,6 +146,11 @@ private:
     /** Clears the handles that script objects, arrays and dictionaries in the collector hold, so
         that the collector frees a long chain in one pass instead of one link per pass. */
     void SeverCollectedReferences();
+    /** The classes of the built module, counted by what their objects may hold. */
+    void CountObjectReferences();
+    /** A script's exception or a bound it reached: to the log, else to the process's error output
+        (a loaded model keeps no log). */
+    void Report(int kind, const std::string& text);
     void OnLine(asIScriptContext* context);
     void OnException(asIScriptContext* context);
     void OnMessage(const asSMessageInfo* message);
