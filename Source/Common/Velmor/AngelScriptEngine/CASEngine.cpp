@@ -2,6 +2,7 @@
 
 #include "Velmor/AngelScriptEngine/CASBytecode.h"
 #include "Velmor/AngelScriptEngine/ScriptArrays.h"
+#include "Velmor/AngelScriptEngine/ScriptDictionaries.h"
 #include "Velmor/AngelScriptEngine/ScriptFiles.h"
 #include "Velmor/AngelScriptEngine/ScriptStrings.h"
 #include "Velmor/Core/IMessageLog.h"
@@ -342,7 +343,7 @@ bool CASEngine::Initialize(Core::IMessageLog* log)
     RegisterSandboxedFiles(mEngine);
     RegisterScriptHandle(mEngine);
     RegisterScriptAny(mEngine);
-    RegisterScriptDictionary(mEngine);
+    RegisterBoundedDictionaries(mEngine);
 
     mAnyHandleTypeId = mEngine->GetTypeIdByDecl("any@");
     mStringTypeId = mEngine->GetTypeIdByDecl("string");
