@@ -330,9 +330,10 @@ TEST(KordraxState, AModelsValueScriptRunsWithoutAnEditor)
 </MODEL>)");
     {
         CInstance instance;
-        instance.Restore(Edited(instance.State(), "value", "3"));
+        // The model's values are written as <pN name="id" value="..."/>.
+        instance.Restore(Edited(instance.State(), "name=\"value\" value", "3"));
         const std::string text = Text(instance.State());
-        EXPECT_NE(text.find(" twice=\"6"), std::string::npos) << text;
+        EXPECT_NE(text.find(" name=\"twice\" value=\"6\""), std::string::npos) << text;
     }
     CBundleCopy::Get().SetModel("");
 }
