@@ -95,18 +95,27 @@ int CopyReturnValue(asIScriptEngine* engine, asIScriptContext* context, void* re
 class CASEngine::CLogScope
 {
 public:
-    CLogScope(CASEngine& engine, Core::IMessageLog* log) : mEngine(engine), mPrevious(engine.mLog)
+    CLogScope(CASEngine& engine, Core::IMessageLog* log)
+        : mEngine(engine), mPrevious(engine.mLog), mPreviousOwn(engine.mCallLog)
     {
         if (log != nullptr)
+        {
             engine.mLog = log;
+            engine.mCallLog = true;
+        }
     }
-    ~CLogScope() { mEngine.mLog = mPrevious; }
+    ~CLogScope()
+    {
+        mEngine.mLog = mPrevious;
+        mEngine.mCallLog = mPreviousOwn;
+    }
     CLogScope(const CLogScope&) = delete;
     CLogScope& operator=(const CLogScope&) = delete;
 
 private:
     CASEngine& mEngine;
     Core::IMessageLog* mPrevious;
+    bool mPreviousOwn;
 };
 
 // One run of a function on a context: pushes the state of a context that is already executing
@@ -440,6 +449,7 @@ void CASEngine::Shutdown()
     mLedger->SetObjectReferences({});
     mShellWarned = false;
     mRefusedPaths.clear();
+    mReported.clear();
     mRunDepth = 0;
     asThreadCleanup();
 }
@@ -616,6 +626,11 @@ void CASEngine::OnMessage(const asSMessageInfo* message)
 
 void CASEngine::Report(int kind, const std::string& text)
 {
+    // Without a log of its own a call reports to the standing log or the error output; to the
+    // error output, or a standing log that asked for it, each text (with its place) once per
+    // engine: a timer's script failing at every tick fills neither.
+    if (!mCallLog && (mLog == nullptr || mReportOnce) && !mReported.emplace(text).second)
+        return;
     if (mLog != nullptr)
         mLog->Log(kind, text.c_str(), 0);
     else

@@ -37,7 +37,7 @@ using namespace AngelScript;
     aborted (global initializers too) and its script is not run again, and what the scripts hold
     is bounded by the engine's memory and reference budgets: past them a script raises "Out of
     memory". Exceptions, "Out of memory" and "script timeout" among them, go to the process's error
-    output when there is no log. The garbage collector takes a step after each call from outside, a full cycle when a
+    output when there is no log; a call without a log of its own reports each text once. The garbage collector takes a step after each call from outside, a full cycle when a
     budget is nearly reached. One engine is used by one thread at a time; there are no locks. */
 class CASEngine
 {
@@ -70,6 +70,9 @@ public:
     virtual void GarbageCollectFull();
 
     void SetMessageLog(Core::IMessageLog* log) noexcept { mLog = log; }
+    /** Whether what calls without a log of their own raise reaches the standing log once per text
+        and engine (a model's log, which lives as long as the model) instead of every time. */
+    void SetReportOnce(bool once) noexcept { mReportOnce = once; }
     /** Creates and configures a fresh engine, after a Shutdown of the previous one. */
     [[nodiscard]] bool Initialize(Core::IMessageLog* log);
     /** Releases context, engine and builder; scripts it compiled must be gone before. */
@@ -148,8 +151,8 @@ private:
     void SeverCollectedReferences();
     /** The classes of the built module, counted by what their objects may hold. */
     void CountObjectReferences();
-    /** A script's exception or a bound it reached: to the log, else to the process's error output
-        (a loaded model keeps no log). */
+    /** A script's exception or a bound it reached: to the call's log; else to the standing log or,
+        without one, the process's error output (a loaded model keeps no log) once per text. */
     void Report(int kind, const std::string& text);
     void OnLine(asIScriptContext* context);
     void OnException(asIScriptContext* context);
@@ -180,6 +183,10 @@ private:
     asIScriptModule* mModule = nullptr;
     std::unique_ptr<CScriptBuilder> mBuilder;
     Core::IMessageLog* mLog = nullptr;
+    // Whether mLog is the running call's own log rather than the standing one.
+    bool mCallLog = false;
+    bool mReportOnce = false;
+    std::unordered_set<std::string> mReported;
     bool mOpenGLRegistered = false;
     bool mGraphicsRegistered = false;
     bool mGUIRegistered = false;

@@ -122,27 +122,38 @@ TEST_F(ModelScriptLimitsTest, ScriptsPastABoundAreStoppedAndTheirTwinsRun)
     }
 }
 
-// A model loaded as the plug-in loads it keeps no log once it is loaded: what its actions raise
-// then goes to the process's error output instead of nowhere.
-TEST_F(ModelScriptLimitsTest, AModelWithoutALogReportsItsScriptsBoundsOnTheErrorOutput)
+// What a model's action raises reaches the model's log; a model loaded as the plug-in loads it
+// keeps no log once it is loaded, and then it goes to the process's error output instead of
+// nowhere. Either way an action failing at every run is reported once.
+TEST_F(ModelScriptLimitsTest, WhatAModelsActionRaisesIsReportedOnceToItsLogOrTheErrorOutput)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"while (true) {}", "Exception: script timeout"},
         {"string s = formatInt(1, &quot;&quot;, 2000000000);", "Exception: Out of memory"},
+        {"array<int>@ none; none.resize(1);", "Exception: Null pointer access"},
+    };
+    auto count = [](const std::string& text, const std::string& part) {
+        std::size_t found = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++found;
+        return found;
     };
     for (const auto& [body, message] : cases)
-    {
-        SCOPED_TRACE(body);
-        log.Clear();
-        ASSERT_TRUE(LoadScripts("", body)) << Log();
-        (void)model.SetMessageLog(nullptr);
-        ::testing::internal::CaptureStderr();
-        ASSERT_TRUE(Execute("go"));
-        const std::string output = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(output.find(message), std::string::npos) << output;
-        EXPECT_FALSE(Logged("Exception")) << Log();
-        (void)model.SetMessageLog(&log);
-    }
+        for (const bool withLog : {true, false})
+        {
+            SCOPED_TRACE(std::string(body) + (withLog ? " with a log" : " without a log"));
+            log.Clear();
+            ASSERT_TRUE(LoadScripts("", body)) << Log();
+            if (!withLog)
+                (void)model.SetMessageLog(nullptr);
+            ::testing::internal::CaptureStderr();
+            for (int run = 0; run < 3; ++run)
+                ASSERT_TRUE(Execute("go"));
+            const std::string output = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(count(withLog ? Log() : output, message), 1u) << Log() << output;
+            EXPECT_EQ(count(withLog ? output : Log(), "Exception"), 0u) << Log() << output;
+            (void)model.SetMessageLog(&log);
+        }
 }
 
 TEST_F(ModelScriptLimitsTest, AScriptThatTimedOutIsNotRunAgainUntilTheModelLoadsAgain)
