@@ -73,8 +73,9 @@ struct SLimitCase
 // its end every time.
 TEST_F(ModelScriptLimitsTest, ScriptsPastABoundAreStoppedAndTheirTwinsRun)
 {
-    // 8 KB of plain fields: bytes, well within the budget a thousand times; with handles in their
-    // place a thousand objects hold a million references.
+    // 8 KB of plain fields: bytes, a thousand such objects within even the small budgets (each one
+    // is slow to make under the sanitizers); with handles in their place a thousand objects hold
+    // a million references.
     const std::string wide = ClassOf("Wide", 1000, "int64") + " array<Wide@> kept;";
     const std::string linked = ClassOf("Linked", 1000, "Linked@") + " array<Linked@> kept;";
     const SLimitCase cases[] = {
@@ -98,9 +99,8 @@ TEST_F(ModelScriptLimitsTest, ScriptsPastABoundAreStoppedAndTheirTwinsRun)
          "string k; k.resize(1 << 20); for (int i = 0; i < 1000; ++i) d.set(formatInt(i) + k, i);",
          "string k; k.resize(1 << 10); for (int i = 0; i < 1000; ++i) d.set(formatInt(i) + k, i);", 1,
          "Exception: Out of memory", false, true},
-        {"objects of a thousand plain fields past the memory budget", wide.c_str(),
-         "for (int i = 0; i < 40000; ++i) kept.insertLast(Wide());", "for (int i = 0; i < 1000; ++i) kept.insertLast(Wide());", 1,
-         "Exception: Out of memory", false, true},
+        {"objects of a thousand plain fields", wide.c_str(), "for (int i = 0; i < 40000; ++i) kept.insertLast(Wide());",
+         "for (int i = 0; i < 1000; ++i) kept.insertLast(Wide());", 1, "Exception: Out of memory", true, true},
         {"objects of a thousand handles", linked.c_str(), "for (int i = 0; i < 1000; ++i) kept.insertLast(Linked());",
          "for (int i = 0; i < 100; ++i) kept.insertLast(Linked());", 1, "Exception: Out of memory", false},
     };
