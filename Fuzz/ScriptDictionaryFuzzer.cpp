@@ -2,12 +2,15 @@
 // written under a few names read back as written (a nested object whose write failed not at all); texts
 // stored directly (as a script may) read as binary data only when they are Base64, and then the
 // same way through every binary read (and write back to the same bytes), with no buffer and
-// size 0 otherwise.
+// size 0 otherwise. Written into a dictionary a script's budget counts, a write answers false only
+// when its key does not fit, leaves nothing under that name, and everything is given back with the
+// dictionary.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
 #include "Velmor/AngelScriptEngine/CASDictionaryReadDataStream.h"
 #include "Velmor/AngelScriptEngine/CASDictionaryWriteDataStream.h"
 #include "Velmor/AngelScriptEngine/CASEngine.h"
+#include "Velmor/AngelScriptEngine/CScriptLedger.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/Serialization/IDeSerialize.h"
 #include "Velmor/Serialization/ISerialize.h"
@@ -18,6 +21,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -45,13 +49,18 @@ struct SDictObject final : Serialization::ISerialize, Serialization::IDeSerializ
 {
     std::map<std::string, TDictValue> values;
     bool failWrite = false;
+    // Writing under a budget: names whose key did not fit.
+    mutable std::set<std::string> refused;
 
     bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 };
 
+bool gDictBudgeted = false;
+
 bool SDictObject::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
+    refused.clear();
     for (const auto& [name, value] : values)
     {
         const char* n = name.c_str();
@@ -72,7 +81,10 @@ bool SDictObject::SerializeTo(Serialization::IWriteDataStream& stream) const
             ok = stream.WriteBinary(n, bin->bytes.data(), bin->bytes.size());
         else if (auto* o = std::get_if<std::shared_ptr<SDictObject>>(&value))
             ok = stream.WriteObject(n, **o) || (*o)->failWrite;
-        DictExpect(ok, "the write of \"" + name + "\" failed");
+        if (!ok && gDictBudgeted)
+            refused.insert(name);
+        else
+            DictExpect(ok, "the write of \"" + name + "\" failed");
     }
     return !failWrite;
 }
@@ -87,6 +99,8 @@ bool SDictObject::DeSerializeFrom(const Serialization::IReadDataStream& stream)
     for (const auto& [name, value] : values)
     {
         const char* n = name.c_str();
+        if (refused.count(name) != 0)
+            continue;
         if (auto* b = std::get_if<bool>(&value))
         {
             bool read = !*b;
@@ -160,8 +174,10 @@ std::shared_ptr<SDictObject> DictMakeObject(Fuzz::CByteReader& reader, int depth
         case 2: object->values[name] = reader.Value<std::int64_t>(); break;
         case 3: object->values[name] = reader.Value<float>(); break;
         case 4: object->values[name] = reader.Value<double>(); break;
-        case 5: object->values[name] = std::string(DictText(reader, 40).c_str()); break; // texts end at a NUL
-        case 6: object->values[name] = SDictBinary{DictText(reader, 40)}; break;
+        // Under a budget texts stay short enough to need no memory of their own (a string the
+        // budget refuses is made empty), so only the keys are refused.
+        case 5: object->values[name] = std::string(DictText(reader, gDictBudgeted ? 15 : 40).c_str()); break; // texts end at a NUL
+        case 6: object->values[name] = SDictBinary{DictText(reader, gDictBudgeted ? 9 : 40)}; break;
         default:
             if (depth < 4)
             {
@@ -225,11 +241,16 @@ VELMOR_FUZZ_TARGET(ScriptDictionary)
     }();
     asIScriptEngine& scriptEngine = *engine->GetScriptEngine();
     Fuzz::CByteReader reader(data, size);
-    if ((reader.Byte() & 1) != 0)
+    const unsigned mode = reader.Byte();
+    if ((mode & 1) != 0)
     {
         DictCheckStoredText(scriptEngine, std::string(reader.RestBytes()));
         return 0;
     }
+    // The mode's second bit: the dictionary counted by a script's budget of (mode >> 2) entries.
+    gDictBudgeted = (mode & 2) != 0;
+    CScriptLedger* ledger = gDictBudgeted ? new CScriptLedger(256 + (mode >> 2) * 96u, 100000) : nullptr;
+    CScriptLedger* outer = CScriptLedger::SetCurrent(ledger);
     const std::shared_ptr<SDictObject> object = DictMakeObject(reader, 0);
     CScriptDictionary* dictionary = CScriptDictionary::Create(&scriptEngine);
     {
@@ -238,7 +259,15 @@ VELMOR_FUZZ_TARGET(ScriptDictionary)
         CASDictionaryReadDataStream readBack(scriptEngine, *dictionary);
         (void)object->DeSerializeFrom(readBack);
     }
+    for (const std::string& name : object->refused)
+        DictExpect(!dictionary->Exists(name), "a refused write left \"" + name + "\"");
     dictionary->Release();
     engine->GarbageCollectFull();
+    CScriptLedger::SetCurrent(outer);
+    if (ledger != nullptr)
+    {
+        DictExpect(ledger->GetBytes() == 0 && ledger->GetReferences() == 0, "the dictionary did not give back what it held");
+        ledger->Drop();
+    }
     return 0;
 }

@@ -317,6 +317,27 @@ std::vector<char> Edited(const std::vector<char>& state, const std::string& attr
     return edited;
 }
 
+// A model's scripts run in the plug-in with no editor open: a value the host restores runs the
+// value's script, and what the script wrote is in the next state. The value written first keeps
+// the script's answer from being restored over.
+TEST(KordraxState, AModelsValueScriptRunsWithoutAnEditor)
+{
+    ASSERT_NE(CBundleCopy::Get().getFactory, nullptr) << dlerror();
+    CBundleCopy::Get().SetModel(R"(<MODEL>
+  <EXPOSED_OBJECTS object_ids="twice;value"/>
+  <PARAM id="twice" max="20" persistent="1"/>
+  <PARAM id="value" max="10" persistent="1" on_value_changed_script="twice = value * 2;"/>
+</MODEL>)");
+    {
+        CInstance instance;
+        // The model's values are written as <pN name="id" value="..."/>.
+        instance.Restore(Edited(instance.State(), "name=\"value\" value", "3"));
+        const std::string text = Text(instance.State());
+        EXPECT_NE(text.find(" name=\"twice\" value=\"6\""), std::string::npos) << text;
+    }
+    CBundleCopy::Get().SetModel("");
+}
+
 // A host restores a session saved unmodified, whose gain differs from the instance's, with the
 // editor open: the state it saves next says unmodified as well, and so does the state of another
 // instance given those bytes, its editor open too.

@@ -1,5 +1,6 @@
 #include "Velmor/AngelScriptEngine/CASDictionaryWriteDataStream.h"
 
+#include "Velmor/AngelScriptEngine/ScriptDictionaries.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/Serialization/ISerialize.h"
 
@@ -22,8 +23,7 @@ CASDictionaryWriteDataStream::CASDictionaryWriteDataStream(asIScriptEngine& engi
 
 bool CASDictionaryWriteDataStream::WriteBool(const char* name, bool value)
 {
-    mDictionary.Set(name, &value, asTYPEID_BOOL);
-    return true;
+    return SetCountedDictionaryValue(mDictionary, name, &value, asTYPEID_BOOL);
 }
 
 bool CASDictionaryWriteDataStream::WriteInt(const char* name, int value)
@@ -33,9 +33,8 @@ bool CASDictionaryWriteDataStream::WriteInt(const char* name, int value)
 
 bool CASDictionaryWriteDataStream::WriteInt64(const char* name, std::int64_t value)
 {
-    const asINT64 wide = value;
-    mDictionary.Set(name, wide);
-    return true;
+    asINT64 wide = value;
+    return SetCountedDictionaryValue(mDictionary, name, &wide, asTYPEID_INT64);
 }
 
 bool CASDictionaryWriteDataStream::WriteFloat(const char* name, float value)
@@ -45,15 +44,13 @@ bool CASDictionaryWriteDataStream::WriteFloat(const char* name, float value)
 
 bool CASDictionaryWriteDataStream::WriteDouble(const char* name, double value)
 {
-    mDictionary.Set(name, value);
-    return true;
+    return SetCountedDictionaryValue(mDictionary, name, &value, asTYPEID_DOUBLE);
 }
 
 bool CASDictionaryWriteDataStream::WriteString(const char* name, const char* value)
 {
     std::string text(value != nullptr ? value : "");
-    mDictionary.Set(name, &text, mStringTypeId);
-    return true;
+    return SetCountedDictionaryValue(mDictionary, name, &text, mStringTypeId);
 }
 
 bool CASDictionaryWriteDataStream::WriteBinary(const char* name, const void* data, std::uint64_t size)
@@ -62,8 +59,7 @@ bool CASDictionaryWriteDataStream::WriteBinary(const char* name, const void* dat
     if (encoded == nullptr)
         return false;
     std::string text(encoded.get());
-    mDictionary.Set(name, &text, mStringTypeId);
-    return true;
+    return SetCountedDictionaryValue(mDictionary, name, &text, mStringTypeId);
 }
 
 bool CASDictionaryWriteDataStream::WriteObject(const char* name, const Serialization::ISerialize& source)
@@ -72,9 +68,7 @@ bool CASDictionaryWriteDataStream::WriteObject(const char* name, const Serializa
     if (nested == nullptr)
         return false;
     CASDictionaryWriteDataStream stream(mEngine, *nested);
-    const bool written = source.SerializeTo(stream);
-    if (written)
-        mDictionary.Set(name, &nested, mDictionaryHandleTypeId);
+    const bool written = source.SerializeTo(stream) && SetCountedDictionaryValue(mDictionary, name, &nested, mDictionaryHandleTypeId);
     nested->Release(); // the dictionary holds its own reference when it was stored
     return written;
 }

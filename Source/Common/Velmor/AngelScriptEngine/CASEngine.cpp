@@ -2,6 +2,7 @@
 
 #include "Velmor/AngelScriptEngine/CASBytecode.h"
 #include "Velmor/AngelScriptEngine/ScriptArrays.h"
+#include "Velmor/AngelScriptEngine/ScriptDictionaries.h"
 #include "Velmor/AngelScriptEngine/ScriptFiles.h"
 #include "Velmor/AngelScriptEngine/ScriptStrings.h"
 #include "Velmor/Core/IMessageLog.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 namespace Velmor::AngelScriptEngine
 {
@@ -93,18 +95,27 @@ int CopyReturnValue(asIScriptEngine* engine, asIScriptContext* context, void* re
 class CASEngine::CLogScope
 {
 public:
-    CLogScope(CASEngine& engine, Core::IMessageLog* log) : mEngine(engine), mPrevious(engine.mLog)
+    CLogScope(CASEngine& engine, Core::IMessageLog* log)
+        : mEngine(engine), mPrevious(engine.mLog), mPreviousOwn(engine.mCallLog)
     {
         if (log != nullptr)
+        {
             engine.mLog = log;
+            engine.mCallLog = true;
+        }
     }
-    ~CLogScope() { mEngine.mLog = mPrevious; }
+    ~CLogScope()
+    {
+        mEngine.mLog = mPrevious;
+        mEngine.mCallLog = mPreviousOwn;
+    }
     CLogScope(const CLogScope&) = delete;
     CLogScope& operator=(const CLogScope&) = delete;
 
 private:
     CASEngine& mEngine;
     Core::IMessageLog* mPrevious;
+    bool mPreviousOwn;
 };
 
 // One run of a function on a context: pushes the state of a context that is already executing
@@ -199,8 +210,33 @@ CASEngine::~CASEngine()
 void CASEngine::SetBudgets(std::size_t bytes, std::size_t references)
 {
     // What the scripts hold already stays with the previous ledger.
+    auto* ledger = new CScriptLedger(bytes, references);
+    ledger->SetObjectReferences(mLedger->GetObjectReferences());
     mLedger->Drop();
-    mLedger = new CScriptLedger(bytes, references);
+    mLedger = ledger;
+}
+
+void CASEngine::CountObjectReferences()
+{
+    // Script objects are allocated by size alone: each of the module's classes says what a block
+    // of its size may hold, so a plain field counts as bytes, not as a reference.
+    std::vector<std::pair<std::size_t, std::size_t>> sizes;
+    for (asUINT i = 0; mModule != nullptr && i < mModule->GetObjectTypeCount(); ++i)
+    {
+        asITypeInfo* type = mModule->GetObjectTypeByIndex(i);
+        if (type == nullptr || (type->GetFlags() & asOBJ_SCRIPT_OBJECT) == 0)
+            continue;
+        std::size_t references = 1; // the header's
+        for (asUINT p = 0; p < type->GetPropertyCount(); ++p)
+        {
+            int typeId = 0;
+            if (type->GetProperty(p, nullptr, &typeId) >= 0 && (typeId & (asTYPEID_OBJHANDLE | asTYPEID_MASK_OBJECT)) != 0)
+                ++references;
+        }
+        // The engine rounds an object's size up to four bytes when it allocates it.
+        sizes.emplace_back((std::size_t(type->GetSize()) + 3) & ~std::size_t(3), references);
+    }
+    mLedger->SetObjectReferences(std::move(sizes));
 }
 
 void CASEngine::Collect()
@@ -316,7 +352,7 @@ bool CASEngine::Initialize(Core::IMessageLog* log)
     RegisterSandboxedFiles(mEngine);
     RegisterScriptHandle(mEngine);
     RegisterScriptAny(mEngine);
-    RegisterScriptDictionary(mEngine);
+    RegisterBoundedDictionaries(mEngine);
 
     mAnyHandleTypeId = mEngine->GetTypeIdByDecl("any@");
     mStringTypeId = mEngine->GetTypeIdByDecl("string");
@@ -410,8 +446,10 @@ void CASEngine::Shutdown()
     mGraphicsRegistered = false;
     mGUIRegistered = false;
     mModule = nullptr;
+    mLedger->SetObjectReferences({});
     mShellWarned = false;
     mRefusedPaths.clear();
+    mReported.clear();
     mRunDepth = 0;
     asThreadCleanup();
 }
@@ -451,6 +489,7 @@ bool CASEngine::BuildScripts(Core::IMessageLog* log)
     CLogScope scope(*this, log);
     if (!EnsureModule() || mBuilder->BuildModule() < 0)
         return false;
+    CountObjectReferences();
     // The global initializers are script code like any other: under the budgets.
     CASEngineAccess::CRun run(this, mContext);
     return run.Started() && mModule->ResetGlobalVars(mContext) >= 0;
@@ -585,6 +624,19 @@ void CASEngine::OnMessage(const asSMessageInfo* message)
     mLog->Log(kind, text.c_str(), 0);
 }
 
+void CASEngine::Report(int kind, const std::string& text)
+{
+    // Without a log of its own a call reports to the standing log or the error output; to the
+    // error output, or a standing log that asked for it, each text (with its place) once per
+    // engine: a timer's script failing at every tick fills neither.
+    if (!mCallLog && (mLog == nullptr || mReportOnce) && !mReported.emplace(text).second)
+        return;
+    if (mLog != nullptr)
+        mLog->Log(kind, text.c_str(), 0);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 void CASEngine::ExceptionCallback(asIScriptContext* context, void* engine)
 {
     static_cast<CASEngine*>(engine)->OnException(context);
@@ -592,14 +644,11 @@ void CASEngine::ExceptionCallback(asIScriptContext* context, void* engine)
 
 void CASEngine::OnException(asIScriptContext* context)
 {
-    if (mLog == nullptr)
-        return;
     int column = 0;
     const char* section = nullptr;
     const int line = context->GetExceptionLineNumber(&column, &section);
     const char* what = context->GetExceptionString();
-    const std::string text = std::string("Exception: ") + (what != nullptr ? what : "") + Location(section, line, column);
-    mLog->Log(0, text.c_str(), 0);
+    Report(0, std::string("Exception: ") + (what != nullptr ? what : "") + Location(section, line, column));
 }
 
 void CASEngine::LineCallback(asIScriptContext* context, void* engine)
@@ -615,12 +664,12 @@ void CASEngine::OnLine(asIScriptContext* context)
         // budget is stopped here, the whole call unwinding as for a timeout.
         if (mLedger->IsOver())
         {
-            if (!mOutOfMemory && mLog != nullptr)
+            if (!mOutOfMemory)
             {
                 int column = 0;
                 const char* section = nullptr;
                 const int line = context->GetLineNumber(0, &column, &section);
-                mLog->Log(0, ("Exception: Out of memory" + Location(section, line, column)).c_str(), 0);
+                Report(0, "Exception: Out of memory" + Location(section, line, column));
             }
             mOutOfMemory = true;
             context->Abort();
@@ -637,14 +686,13 @@ void CASEngine::OnLine(asIScriptContext* context)
     }
     // An abort cannot be caught by the script; every script level that resumes after a nested
     // call is aborted in turn, so the whole call unwinds. The innermost reports it, once.
-    if (mLog != nullptr && !mTimeoutLogged)
+    if (!mTimeoutLogged)
     {
         mTimeoutLogged = true;
         int column = 0;
         const char* section = nullptr;
         const int line = context->GetLineNumber(0, &column, &section);
-        const std::string text = "Exception: script timeout" + Location(section, line, column);
-        mLog->Log(0, text.c_str(), 0);
+        Report(0, "Exception: script timeout" + Location(section, line, column));
     }
     context->Abort();
 }

@@ -36,7 +36,8 @@ using namespace AngelScript;
     stacks and the nesting of script calls are bounded, a call that outlasts the time budget is
     aborted (global initializers too) and its script is not run again, and what the scripts hold
     is bounded by the engine's memory and reference budgets: past them a script raises "Out of
-    memory". The garbage collector takes a step after each call from outside, a full cycle when a
+    memory". Exceptions, "Out of memory" and "script timeout" among them, go to the process's error
+    output when there is no log; a call without a log of its own reports each text once. The garbage collector takes a step after each call from outside, a full cycle when a
     budget is nearly reached. One engine is used by one thread at a time; there are no locks. */
 class CASEngine
 {
@@ -69,6 +70,9 @@ public:
     virtual void GarbageCollectFull();
 
     void SetMessageLog(Core::IMessageLog* log) noexcept { mLog = log; }
+    /** Whether what calls without a log of their own raise reaches the standing log once per text
+        and engine (a model's log, which lives as long as the model) instead of every time. */
+    void SetReportOnce(bool once) noexcept { mReportOnce = once; }
     /** Creates and configures a fresh engine, after a Shutdown of the previous one. */
     [[nodiscard]] bool Initialize(Core::IMessageLog* log);
     /** Releases context, engine and builder; scripts it compiled must be gone before. */
@@ -145,6 +149,11 @@ private:
     /** Clears the handles that script objects, arrays and dictionaries in the collector hold, so
         that the collector frees a long chain in one pass instead of one link per pass. */
     void SeverCollectedReferences();
+    /** The classes of the built module, counted by what their objects may hold. */
+    void CountObjectReferences();
+    /** A script's exception or a bound it reached: to the call's log; else to the standing log or,
+        without one, the process's error output (a loaded model keeps no log) once per text. */
+    void Report(int kind, const std::string& text);
     void OnLine(asIScriptContext* context);
     void OnException(asIScriptContext* context);
     void OnMessage(const asSMessageInfo* message);
@@ -174,6 +183,10 @@ private:
     asIScriptModule* mModule = nullptr;
     std::unique_ptr<CScriptBuilder> mBuilder;
     Core::IMessageLog* mLog = nullptr;
+    // Whether mLog is the running call's own log rather than the standing one.
+    bool mCallLog = false;
+    bool mReportOnce = false;
+    std::unordered_set<std::string> mReported;
     bool mOpenGLRegistered = false;
     bool mGraphicsRegistered = false;
     bool mGUIRegistered = false;

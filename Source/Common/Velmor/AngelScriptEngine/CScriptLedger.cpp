@@ -4,6 +4,7 @@
 
 #include <angelscript/scriptarray.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,12 +24,13 @@ struct alignas(std::max_align_t) SBlock
     CScriptLedger* ledger;
     std::size_t size;
     std::size_t references;
+    std::size_t owned; // memory outside the block it holds (ChargeOwned)
     bool array;
 };
 
 void* Place(SBlock* block, CScriptLedger* ledger, std::size_t size, std::size_t references, bool array)
 {
-    *block = SBlock{ledger, size, references, array};
+    *block = SBlock{ledger, size, references, 0, array};
     if (ledger != nullptr)
         ledger->Hold();
     return block + 1;
@@ -43,7 +45,7 @@ void Free(void* memory) noexcept
         gArrayBytes.fetch_sub(block->size);
     if (CScriptLedger* ledger = block->ledger)
     {
-        ledger->Refund(block->size, block->references);
+        ledger->Refund(block->size + block->owned, block->references);
         ledger->Drop();
     }
     std::free(block);
@@ -66,7 +68,7 @@ void* AllocateEngineMemory(std::size_t size)
     if (block == nullptr)
         return nullptr;
     CScriptLedger* ledger = tCurrent;
-    const std::size_t references = ledger != nullptr ? BlockReferences(size) : 0;
+    const std::size_t references = ledger != nullptr ? ledger->GetBlockReferences(size) : 0;
     if (ledger != nullptr)
         ledger->Charge(size, references, false);
     return Place(block, ledger, size, references, false);
@@ -167,6 +169,52 @@ void CScriptLedger::CountString(const void* text, std::size_t bytes)
     else
         mStrings.emplace(text, bytes);
     Charge(bytes, 0, false);
+}
+
+std::size_t CScriptLedger::GetBlockReferences(std::size_t size) const noexcept
+{
+    const auto found = std::lower_bound(mObjects.begin(), mObjects.end(), size,
+                                        [](const auto& entry, std::size_t wanted) { return entry.first < wanted; });
+    return found != mObjects.end() && found->first == size ? found->second : BlockReferences(size);
+}
+
+void CScriptLedger::SetObjectReferences(std::vector<std::pair<std::size_t, std::size_t>> sizes)
+{
+    std::sort(sizes.begin(), sizes.end());
+    // One entry per size, with the most any class of that size holds.
+    std::vector<std::pair<std::size_t, std::size_t>> merged;
+    for (const auto& entry : sizes)
+        if (!merged.empty() && merged.back().first == entry.first)
+            merged.back().second = std::max(merged.back().second, entry.second);
+        else
+            merged.push_back(entry);
+    mObjects = std::move(merged);
+}
+
+bool CScriptLedger::ChargeOwned(void* memory, std::size_t bytes) noexcept
+{
+    SBlock* block = static_cast<SBlock*>(memory) - 1;
+    if (block->ledger == nullptr)
+        return true;
+    if (!block->ledger->Charge(bytes, 0, true))
+        return false;
+    block->owned += bytes;
+    return true;
+}
+
+void CScriptLedger::RefundOwned(void* memory, std::size_t bytes) noexcept
+{
+    SBlock* block = static_cast<SBlock*>(memory) - 1;
+    bytes = std::min(bytes, block->owned);
+    if (block->ledger == nullptr || bytes == 0)
+        return;
+    block->owned -= bytes;
+    block->ledger->Refund(bytes, 0);
+}
+
+std::size_t CScriptLedger::GetOwned(const void* memory) noexcept
+{
+    return (static_cast<const SBlock*>(memory) - 1)->owned;
 }
 
 void CScriptLedger::Drop() noexcept

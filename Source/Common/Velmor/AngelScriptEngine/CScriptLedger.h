@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstddef>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Velmor::AngelScriptEngine
 {
@@ -37,6 +39,23 @@ public:
         lives. Strings are used on the engine's thread only. */
     void CountString(const void* text, std::size_t bytes);
 
+    /** What a block of the engine of that size may hold: a script object of one of the module's
+        classes counts one for its header and one for each handle or object member (a plain field is
+        bytes); any other block one per pointer-sized slot past the object header. */
+    std::size_t GetBlockReferences(std::size_t size) const noexcept;
+    /** The classes' block sizes with the references each may hold (the most, where classes share a
+        size); set on the engine's thread after its module is built, empty when it shuts down. */
+    void SetObjectReferences(std::vector<std::pair<std::size_t, std::size_t>> sizes);
+    const std::vector<std::pair<std::size_t, std::size_t>>& GetObjectReferences() const noexcept { return mObjects; }
+
+    /** Memory a counted block owns outside itself (a dictionary's keys): charged to the block's
+        ledger, refusably, and given back with the block when it is freed unless refunded before.
+        A block counted outside scripts charges nothing and answers true. */
+    static bool ChargeOwned(void* memory, std::size_t bytes) noexcept;
+    static void RefundOwned(void* memory, std::size_t bytes) noexcept;
+    /** What ChargeOwned holds for the block now. */
+    static std::size_t GetOwned(const void* memory) noexcept;
+
     /** A counted block holds its ledger; the engine's hold and the last block's free it. */
     void Hold() noexcept { mHolds.fetch_add(1, std::memory_order_relaxed); }
     void Drop() noexcept;
@@ -60,6 +79,8 @@ private:
     std::atomic<std::size_t> mReferences{0};
     std::atomic<std::size_t> mHolds{1};
     std::unordered_map<const void*, std::size_t> mStrings;
+    // Sorted by size.
+    std::vector<std::pair<std::size_t, std::size_t>> mObjects;
 };
 
 } // namespace Velmor::AngelScriptEngine

@@ -149,8 +149,18 @@ IAppScriptEngine* CSkinModel::GetScriptEngine()
         return mScriptEngine;
     mScriptEngine = mScriptEngineFactory->CreateScriptEngine();
     if (mScriptEngine != nullptr)
+    {
+        mScriptEngine->SetMessageLog(mObjects.GetMessageLog());
         mDisconnectable.push_back(mScriptEngine);
+    }
     return mScriptEngine;
+}
+
+Core::IMessageLog* CSkinModel::SetMessageLog(Core::IMessageLog* log)
+{
+    if (mScriptEngine != nullptr)
+        mScriptEngine->SetMessageLog(log);
+    return mObjects.SetMessageLog(log);
 }
 
 // ---- state ----

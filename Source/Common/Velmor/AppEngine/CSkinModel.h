@@ -126,8 +126,9 @@ public:
     void SetEnabled(bool enabled) override;
     Core::IEventProvider* GetEnabledChangedEventProvider() override { return &mEnableChanged; }
 
-    /** Answers the previous log of the all-objects dictionary. */
-    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) { return mObjects.SetMessageLog(log); }
+    /** Answers the previous log of the all-objects dictionary; the model's script engine logs there
+        too. */
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log);
 
 private:
     class CMetadataListener;

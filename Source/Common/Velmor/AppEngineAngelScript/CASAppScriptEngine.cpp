@@ -145,7 +145,12 @@ private:
 
 } // namespace
 
-CASAppScriptEngine::CASAppScriptEngine() = default;
+// What a model's scripts raise while its timers and actions run reaches the model's log once per
+// text: the log lives as long as the model.
+CASAppScriptEngine::CASAppScriptEngine()
+{
+    mEngine.SetReportOnce(true);
+}
 
 CASAppScriptEngine::~CASAppScriptEngine()
 {

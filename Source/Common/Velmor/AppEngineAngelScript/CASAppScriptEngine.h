@@ -56,6 +56,7 @@ public:
     void Disconnect() override;
 
     bool RegisterLibrary(const char* name) override { return mEngine.RegisterLibrary(name); }
+    void SetMessageLog(Core::IMessageLog* log) override { mEngine.SetMessageLog(log); }
     AngelScriptEngine::CASEngine& GetEngine() noexcept { return mEngine; }
 
     /** What "getObjectById" answers: the script object of an id, or a null handle. */

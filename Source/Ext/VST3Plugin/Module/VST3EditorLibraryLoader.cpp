@@ -1,8 +1,10 @@
 // The loader of a split bundle's editor half, compiled into the processing half: the editor
 // library sits beside this module, and its static initialisers install the GUI object, the
 // editor view, the script engine and the markup reader when it loads. Markup is read by skins,
-// and by a model only where a product or a user gives one.
+// and by a model only where a product or a user gives one; a model's scripts run without an
+// editor, so the first model that makes its script engine loads the half too.
 #include "Velmor/AppEngine/Parsing/CSkinParser.h"
+#include "Velmor/AppEngine/Scripts/ScriptEngineRegistry.h"
 #include "Velmor/Audio/Plugin/EditorLibrary.h"
 
 #include <dlfcn.h>
@@ -32,6 +34,8 @@ bool LoadEditorHalf()
 
 const bool gLoaderInstalled = (Velmor::Audio::Plugin::SetEditorLibraryLoader(&LoadEditorHalf),
                                Velmor::AppEngine::CSkinParser::SetMarkupReaderLoader(
+                                   [] { return Velmor::Audio::Plugin::LoadEditorLibrary(); }),
+                               Velmor::AppEngine::SetProcessScriptEngineLoader(
                                    [] { return Velmor::Audio::Plugin::LoadEditorLibrary(); }),
                                true);
 

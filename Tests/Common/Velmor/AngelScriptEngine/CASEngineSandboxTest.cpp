@@ -182,6 +182,101 @@ TEST(CASEngineSandbox, BitmapsTogetherStayWithinTheEngineBudget)
         << sandbox.log.All();
 }
 
+// A dictionary's keys are held like strings: past the engine's budget a new key raises "Out of
+// memory" and is not stored, and whichever way keys go, their memory is given back, so the same
+// work fits again and again.
+TEST(CASEngineSandbox, DictionaryKeysCountAgainstTheEngineBudgetUntilTheyGo)
+{
+    struct SWay
+    {
+        const char* what;
+        const char* removal; // after 25 keys of 64 KiB were set in "d"
+    };
+    const SWay ways[] = {
+        {"deleted one by one", "for (int i = 0; i < 25; ++i) d.delete(formatInt(i) + k);"},
+        {"deleted all at once", "d.deleteAll();"},
+        {"replaced by an empty dictionary", "dictionary empty; d = empty;"},
+        {"with their dictionary", "@d = dictionary();"},
+        {"with a dictionary only the collector frees", "d.set(\"self\", @d); @d = dictionary();"},
+    };
+    for (const SWay& way : ways)
+    {
+        SCOPED_TRACE(way.what);
+        Testing::SEngine sandbox;
+        sandbox.engine.SetBudgets(4u << 20, CASEngine::kDefaultReferenceBudget);
+        ASSERT_TRUE(sandbox.engine.AddScriptCode("main", "dictionary@ d = dictionary(); string k;", nullptr, 0));
+        ASSERT_TRUE(sandbox.engine.BuildScripts(nullptr));
+        ASSERT_TRUE(sandbox.Run("k.resize(65536);"));
+        const std::size_t before = sandbox.engine.GetLedger().GetBytes();
+        // 6.4 MiB of keys in all, 1.6 MiB at a time.
+        for (int round = 0; round < 4; ++round)
+        {
+            ASSERT_TRUE(sandbox.Run("for (int i = 0; i < 25; ++i) d.set(formatInt(i) + k, i);")) << sandbox.log.All();
+            EXPECT_GT(sandbox.engine.GetLedger().GetBytes(), before + 25 * 65536);
+            ASSERT_TRUE(sandbox.Run(way.removal)) << sandbox.log.All();
+            sandbox.engine.GarbageCollectFull();
+            EXPECT_LT(sandbox.engine.GetLedger().GetBytes(), before + 65536) << "round " << round;
+        }
+        EXPECT_FALSE(sandbox.log.Has("Exception")) << sandbox.log.All();
+        // All at once they do not fit: the key that would pass the budget is refused.
+        EXPECT_FALSE(sandbox.Run("for (int i = 0; i < 100; ++i) d.set(formatInt(i) + k, i);"));
+        EXPECT_TRUE(sandbox.log.Has("Exception: Out of memory")) << sandbox.log.All();
+        EXPECT_EQ(sandbox.Text("return d.getSize() > 25 && d.getSize() < 64 ? \"bounded\" : formatUInt(d.getSize());"),
+                  "bounded");
+        EXPECT_LE(sandbox.engine.GetLedger().GetBytes(), sandbox.engine.GetLedger().GetByteBudget());
+    }
+}
+
+// Keys come in through every road that stores one: set, an index, a list and an assignment.
+TEST(CASEngineSandbox, EveryRoadThatStoresADictionaryKeyIsCounted)
+{
+    struct SRoad
+    {
+        const char* what;
+        const char* store; // stores a key of "k" (1 MiB) in "d"
+    };
+    const SRoad roads[] = {
+        {"set with a handle", "d.set(k, @d);"},
+        {"set with a number", "d.set(k, 1.5);"},
+        {"set with an integer", "d.set(k, 1);"},
+        {"an index", "d[k] = 1;"},
+        {"a list", "@d = {{k, 1}};"},
+        {"an assignment", "dictionary other = {{k, 1}}; d = other;"},
+    };
+    for (const SRoad& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        Testing::SEngine sandbox;
+        ASSERT_TRUE(sandbox.engine.AddScriptCode("main", "dictionary@ d = dictionary(); string k;", nullptr, 0));
+        ASSERT_TRUE(sandbox.engine.BuildScripts(nullptr));
+        ASSERT_TRUE(sandbox.Run("k.resize(1 << 20);"));
+        const std::size_t before = sandbox.engine.GetLedger().GetBytes();
+        ASSERT_TRUE(sandbox.Run(road.store)) << sandbox.log.All();
+        EXPECT_GE(sandbox.engine.GetLedger().GetBytes(), before + (1u << 20));
+        // The same key again holds no more.
+        const std::size_t once = sandbox.engine.GetLedger().GetBytes();
+        ASSERT_TRUE(sandbox.Run("d[k] = 2;")) << sandbox.log.All();
+        EXPECT_LT(sandbox.engine.GetLedger().GetBytes(), once + 4096);
+    }
+}
+
+// The dictionary scripts see is still the add-on's: values of every kind, a list, the keys; the
+// add-on's own registration is out of their reach.
+TEST(CASEngineSandbox, ScriptDictionariesKeepTheirBehaviourAndTheUncountedOneIsHidden)
+{
+    Testing::SEngine sandbox;
+    EXPECT_EQ(sandbox.Text("dictionary d = {{\"one\", 1}, {\"text\", \"x\"}}; d[\"half\"] = 0.5; d.set(\"big\", int64(1) << 40);"
+                           " array<string>@ keys = d.getKeys(); keys.sortAsc(); string t = string(d[\"text\"]);"
+                           " int64 big = 0; d.get(\"big\", big); dictionary copy = d; copy.delete(\"one\");"
+                           " return join(keys, \",\") + \" \" + t + \" \" + formatInt(int64(double(d[\"half\"]) * 10)) + \" \""
+                           " + formatInt(big) + \" \" + formatInt(int64(d[\"one\"])) + \" \" + formatUInt(copy.getSize())"
+                           " + (d.exists(\"one\") ? \" kept\" : \" lost\");"),
+              "big,half,one,text x 5 1099511627776 1 3 kept");
+    sandbox.log.messages.clear();
+    EXPECT_EQ(sandbox.Text("VelmorHiddenDictionary::dictionary d; return \"reached\";"), "<failed>");
+    EXPECT_TRUE(sandbox.log.Has("Error")) << sandbox.log.All();
+}
+
 TEST(CASEngineSandbox, RefusedShellCommandsAnswerMinusOneAndWarnOncePerEngine)
 {
     SSandbox sandbox;

@@ -41,14 +41,21 @@ protected:
                 text.replace(at, 1, "&lt;");
             return text;
         };
-        const bool loaded = Load("<MODEL><EXPOSED_OBJECTS object_ids='result'/><STRING id='result'/>"
-                                 "<SCRIPT script=\"" + escape(declarations) + "\"/>"
-                                 "<ACTION type='Script' id='go' script=\"" + escape(body) + " result = &quot;ok&quot;;\"/></MODEL>");
-        if (loaded)
-            Engine()->GetEngine().SetMessageLog(&log);
-        return loaded;
+        // What the scripts raise reaches the model's own log.
+        return Load("<MODEL><EXPOSED_OBJECTS object_ids='result'/><STRING id='result'/>"
+                    "<SCRIPT script=\"" + escape(declarations) + "\"/>"
+                    "<ACTION type='Script' id='go' script=\"" + escape(body) + " result = &quot;ok&quot;;\"/></MODEL>");
     }
 };
+
+/** A script class of that many members of one type. */
+std::string ClassOf(const char* name, int members, const char* type)
+{
+    std::string text = std::string("class ") + name + " {";
+    for (int i = 0; i < members; ++i)
+        text += std::string(" ") + type + " f" + std::to_string(i) + ";";
+    return text + " }";
+}
 
 struct SLimitCase
 {
@@ -59,12 +66,18 @@ struct SLimitCase
     int runs;              // how often the action runs
     const char* message;   // what the hostile run logs
     bool smallBudgets;     // 16 MiB and 100,000 references, reached well within the time budget
+    bool slow = false;     // reaches the full budget only after a second or more under the sanitizers
 };
 
 // Each hostile action is stopped with its message and leaves the host running; its twin runs to
 // its end every time.
 TEST_F(ModelScriptLimitsTest, ScriptsPastABoundAreStoppedAndTheirTwinsRun)
 {
+    // 8 KB of plain fields: bytes, a thousand such objects within even the small budgets (each one
+    // is slow to make under the sanitizers); with handles in their place a thousand objects hold
+    // a million references.
+    const std::string wide = ClassOf("Wide", 1000, "int64") + " array<Wide@> kept;";
+    const std::string linked = ClassOf("Linked", 1000, "Linked@") + " array<Linked@> kept;";
     const SLimitCase cases[] = {
         {"a million references to one object", "class Node { Node@ next; } Node n;",
          "array<Node@> keep(1000001, n);", "array<Node@> keep(1000, n);", 1, "Exception: Out of memory", false},
@@ -82,6 +95,14 @@ TEST_F(ModelScriptLimitsTest, ScriptsPastABoundAreStoppedAndTheirTwinsRun)
          "string s; s.resize(100000); for (int i = 0; i < 400; ++i) d.set(formatInt(n++), s);",
          "string s; s.resize(100); for (int i = 0; i < 400; ++i) d.set(formatInt(n++), s);", 1, "Exception: Out of memory", true},
         {"an endless loop", "", "while (true) {}", "for (int i = 0; i < 1000; ++i) {}", 3, "Exception: script timeout", false},
+        {"dictionary keys of 1 MiB, a thousand of them", "dictionary d;",
+         "string k; k.resize(1 << 20); for (int i = 0; i < 1000; ++i) d.set(formatInt(i) + k, i);",
+         "string k; k.resize(1 << 10); for (int i = 0; i < 1000; ++i) d.set(formatInt(i) + k, i);", 1,
+         "Exception: Out of memory", false, true},
+        {"objects of a thousand plain fields", wide.c_str(), "for (int i = 0; i < 40000; ++i) kept.insertLast(Wide());",
+         "for (int i = 0; i < 1000; ++i) kept.insertLast(Wide());", 1, "Exception: Out of memory", true, true},
+        {"objects of a thousand handles", linked.c_str(), "for (int i = 0; i < 1000; ++i) kept.insertLast(Linked());",
+         "for (int i = 0; i < 100; ++i) kept.insertLast(Linked());", 1, "Exception: Out of memory", false},
     };
     for (const SLimitCase& c : cases)
     {
@@ -89,6 +110,7 @@ TEST_F(ModelScriptLimitsTest, ScriptsPastABoundAreStoppedAndTheirTwinsRun)
         for (const bool hostile : {true, false})
         {
             log.Clear();
+            CASEngine::SetDefaultTimeBudget(c.slow ? CASEngine::kDefaultTimeBudget : std::chrono::seconds(1));
             ASSERT_TRUE(LoadScripts(c.declarations, hostile ? c.hostile : c.twin)) << Log();
             if (c.smallBudgets)
                 Engine()->GetEngine().SetBudgets(16u << 20, 100000);
@@ -98,6 +120,40 @@ TEST_F(ModelScriptLimitsTest, ScriptsPastABoundAreStoppedAndTheirTwinsRun)
             EXPECT_EQ(Logged(hostile ? c.message : "Exception"), hostile) << Log();
         }
     }
+}
+
+// What a model's action raises reaches the model's log; a model loaded as the plug-in loads it
+// keeps no log once it is loaded, and then it goes to the process's error output instead of
+// nowhere. Either way an action failing at every run is reported once.
+TEST_F(ModelScriptLimitsTest, WhatAModelsActionRaisesIsReportedOnceToItsLogOrTheErrorOutput)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"while (true) {}", "Exception: script timeout"},
+        {"string s = formatInt(1, &quot;&quot;, 2000000000);", "Exception: Out of memory"},
+        {"array<int>@ none; none.resize(1);", "Exception: Null pointer access"},
+    };
+    auto count = [](const std::string& text, const std::string& part) {
+        std::size_t found = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++found;
+        return found;
+    };
+    for (const auto& [body, message] : cases)
+        for (const bool withLog : {true, false})
+        {
+            SCOPED_TRACE(std::string(body) + (withLog ? " with a log" : " without a log"));
+            log.Clear();
+            ASSERT_TRUE(LoadScripts("", body)) << Log();
+            if (!withLog)
+                (void)model.SetMessageLog(nullptr);
+            ::testing::internal::CaptureStderr();
+            for (int run = 0; run < 3; ++run)
+                ASSERT_TRUE(Execute("go"));
+            const std::string output = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(count(withLog ? Log() : output, message), 1u) << Log() << output;
+            EXPECT_EQ(count(withLog ? output : Log(), "Exception"), 0u) << Log() << output;
+            (void)model.SetMessageLog(&log);
+        }
 }
 
 TEST_F(ModelScriptLimitsTest, AScriptThatTimedOutIsNotRunAgainUntilTheModelLoadsAgain)

@@ -25,6 +25,9 @@ public:
     /** Registers a script library by name ("OpenGL", "Vm::Graphics", "Vm::GUI"), at most once;
         false for a name the engine does not know. */
     virtual bool RegisterLibrary(const char*) { return false; }
+    /** The model's log (null: none), where what its scripts raise goes when a call names no log:
+        "Out of memory" and "script timeout" in an action, say. The log must outlive its setting. */
+    virtual void SetMessageLog(Core::IMessageLog* /*log*/) {}
 };
 
 } // namespace Velmor::AppEngine
