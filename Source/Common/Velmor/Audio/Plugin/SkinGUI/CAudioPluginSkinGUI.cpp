@@ -179,6 +179,8 @@ bool CAudioPluginSkinGUI::IsGUIThread()
 void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connections)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
+    // While the windows they were shown for still exist.
+    mWiring->CloseMenusAndDialogs();
     if (Core::ICommand* periodic = mConnections.GetPeriodicCommand(); periodic != nullptr)
         mSkinWidget->GetWidget()->GetTimerProvider().StopTimer(periodic, false);
     if (mSkinWidget->HasView() || mSkinWidget->IsSkinLoaded(mSkinFilePath.GetString(), mHostZoom * mSkinZoom))
@@ -318,6 +320,8 @@ void CAudioPluginSkinGUI::DetachRoot()
 void CAudioPluginSkinGUI::Close()
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
+    // Nothing of the closed editor stays on the screen or runs later.
+    mWiring->CloseMenusAndDialogs();
     if (mListeningToRoot)
     {
         mSkinWidget->GetWidget()->GetSizeChangedEvent().PurgeListener(&mRootSizeHandler);

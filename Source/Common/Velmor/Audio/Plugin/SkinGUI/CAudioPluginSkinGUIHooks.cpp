@@ -18,6 +18,7 @@
 #include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CMenu.h"
+#include "Velmor/GUI/Dialogs/CFileDialog.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/Serialization/History/IHistoryManager.h"
 #include "Velmor/System/Clipboard/CClipboard.h"
@@ -142,6 +143,7 @@ void CAudioPluginSkinGUI::CWiring::SetLinks(const SEditorLinks& links)
 
 CAudioPluginSkinGUI::CWiring::~CWiring()
 {
+    CloseMenusAndDialogs();
     Disconnect();
     mPresets.GetPresetNameChangedEvent().PurgeListener(&mGUI.mPresetModifiedHandler);
     mPresets.GetChangedSincePresetLoaded().GetValueChangedEventProvider()->PurgeListener(&mPresetsFlagChanged);
@@ -161,8 +163,30 @@ void CAudioPluginSkinGUI::CWiring::Connect()
             controller->GetLastCCMessage(), mGUI.mSkinWidget->GetWidget()->GetTimerProvider());
 }
 
+void CAudioPluginSkinGUI::CWiring::CloseMenusAndDialogs()
+{
+    // The menu first: its items run the editor's actions, which go with the connections.
+    mMenu.reset();
+    // Menus of the skin's widgets and the file choosers of the presets and skins, shown for the
+    // editor's window (or the host's before it had one).
+    const auto hostWindow = static_cast<GUI::BackendWindow>(reinterpret_cast<std::uintptr_t>(mGUI.mParentView));
+    for (const GUI::BackendWindow owner : {mGUI.GetRootWindow(), hostWindow})
+    {
+        if (owner == 0)
+            continue;
+        if (GUI::IMenuTracker* tracker = GUI::CMenuBase::GetTracker())
+            tracker->ForgetOwner(owner);
+        if (GUI::Dialogs::IFileChooser* chooser = GUI::Dialogs::GetFileChooser())
+            chooser->Forget(owner);
+    }
+    mAboutDialog.reset();
+    mSettingsDialog.reset();
+    mSettingsMessages.reset();
+}
+
 void CAudioPluginSkinGUI::CWiring::Disconnect()
 {
+    CloseMenusAndDialogs();
     // The skin's model refers to the actions and the proxy that go with the connections.
     if (mGUI.mSkinWidget->IsLoaded())
     {

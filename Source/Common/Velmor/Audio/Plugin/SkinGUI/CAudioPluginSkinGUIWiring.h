@@ -57,6 +57,9 @@ public:
     void OpenPresetSettingsDialog(int tab);
     void OpenGlobalSettingsDialog();
     void ResetPresetMIDI();
+    /** The editor closes or changes its connections: its menus, dialogs and choosers close
+        without running anything, before what they use goes. */
+    void CloseMenusAndDialogs();
 
     CEditorPresets& GetPresets() { return mPresets; }
     const SEditorLinks& GetLinks() const { return mLinks; }
