@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace Velmor::System
@@ -93,6 +95,40 @@ uint64_t PeriodTicks(const CPreciseCPUWatch& clock, int periodMs)
 {
     return clock.MillisecondsToTicks(static_cast<double>(TimerPeriodOf(periodMs)));
 }
+
+/** The loops whose threads run. When the process ends (or the module holding this code is
+    unloaded) with loops nobody stopped, an instance a host never released, their threads are
+    stopped first: one running on would read the statics being destroyed around it. Never
+    destroyed itself, since the exit handler reads it. */
+struct SRunningLoops
+{
+    std::mutex lock;
+    std::vector<CMessageLoop*> loops;
+};
+
+SRunningLoops& RunningLoops()
+{
+    static auto* running = new SRunningLoops;
+    return *running;
+}
+
+void StopRunningLoopsAtExit()
+{
+    std::vector<CMessageLoop*> loops;
+    {
+        const std::lock_guard<std::mutex> guard(RunningLoops().lock);
+        loops = RunningLoops().loops;
+    }
+    for (CMessageLoop* loop : loops)
+        loop->Stop();
+}
+
+void ForgetRunningLoop(CMessageLoop* loop)
+{
+    SRunningLoops& running = RunningLoops();
+    const std::lock_guard<std::mutex> guard(running.lock);
+    running.loops.erase(std::remove(running.loops.begin(), running.loops.end(), loop), running.loops.end());
+}
 } // namespace
 
 CMessageLoop::CMessageLoop()
@@ -134,11 +170,20 @@ bool CMessageLoop::Start()
     }
     mThreadNeedsJoin = true;
     mStartedEvent.Wait(-1);
+    // The handler runs before the destructors of every static made before it was registered (the
+    // module's shared tables, a host's own): registered again whenever the first of a set of
+    // running loops starts, so that statics made while none ran are covered too.
+    SRunningLoops& running = RunningLoops();
+    const std::lock_guard<std::mutex> guard(running.lock);
+    if (running.loops.empty() && std::atexit(StopRunningLoopsAtExit) != 0)
+        return true;
+    running.loops.push_back(this);
     return true;
 }
 
 void CMessageLoop::Stop()
 {
+    ForgetRunningLoop(this);
     CCommandQueue waiting;
     {
         Core::CAutoLock lock(mQueueLock);
