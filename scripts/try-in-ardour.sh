@@ -552,9 +552,14 @@ try_popups
 # The first strip's plug-in removed (selected in the mixer, then Delete) after its editor's main
 # menu and every dialog were used: its editor goes with it and Ardour runs on.
 remove_plugin() {
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    xdotool key --window "$main" alt+m
+    # The mixer is shown; the editors are moved off its strips (Alt+M would leave the mixer).
+    local open
+    for open in "$(editor_of 1)" "$(editor_of 2)"; do
+        [ -n "$open" ] && xdotool windowmove "$open" 1500 1000
+    done
     sleep 1
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    shot "$1-before"
     xdotool mousemove --window "$main" "${plugin1[@]}" click 1
     sleep 0.5
     xdotool key Delete
@@ -616,8 +621,15 @@ quit_ardour() {
     fi
 }
 remove_plugin 50-plugin-removed
-# The second strip's editor is still open (quit with an editor open, after its menus were used).
-quit_ardour 51-quit
+# Ctrl+Q with the second strip's editor open, after its main menu was used.
+[ -n "$(editor_of 2)" ] || open_editor 2 "${plugin2[@]}" 1300 400 >/dev/null
+editor=$(editor_of 2)
+view=$(view_of "$editor")
+open_menu "$menu_button"
+xdotool key Escape
+sleep 1
+shot 51-quit-second-editor-open
+quit_ardour 52-quit
 
 # ---- playing, with Analysis on (a step of its own) ----
 # Ardour is closed and opens a second session of its own: one mono track with Ardour's noise
