@@ -10,6 +10,9 @@
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
 #include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 #include "Velmor/Audio/Plugin/Model/PluginModelExposure.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <thread>
 
 namespace Velmor::Plugins::Kordrax
@@ -28,6 +32,29 @@ namespace
 {
 
 namespace fs = std::filesystem;
+
+/** What the editor publishes to the skin besides the plug-in: the preset's name and modified flag,
+    the zoom and the named actions (none of them run here). */
+void AddEditorValues(AppEngine::CSkinModel& model, const AppEngine::ISkinModelExposure* required)
+{
+    using namespace DataModel::Objects;
+    auto* name = new CCaptureString("Crunch Lead");
+    name->GetInfoObject() = CStringInfo("Preset Name", nullptr, "No Name");
+    model.AddConstString("current_preset.name", name, required, true);
+    auto* modified = new CCaptureParam();
+    modified->GetInfoObject() = CParamInfo(EParamType::Boolean, "Preset Modified", nullptr, nullptr, nullptr, 0.0, 1.0, 0.0);
+    model.AddConstParam("current_preset.modified", modified, required, true);
+    auto* zoom = new CCaptureParam();
+    zoom->GetInfoObject() = CParamInfo(EParamType::Real, "Zoom", "%", nullptr, nullptr, 70.0, 200.0, 100.0);
+    zoom->SetValue(100.0);
+    model.AddParam("gui.zoom", zoom, required, true);
+    for (const char* action : {"OpenMenu", "OpenPresetsMenu", "DisplayAbout", "Undo", "Redo", "NextPreset",
+                               "PreviousPreset", "LoadPreset", "SavePreset"})
+        model.AddAction(action, new CAction(), required, true);
+    for (int input = 0; input < 128; ++input)
+        model.AddAction(("Show_dsp.input" + std::to_string(input) + "_ControlSetup").c_str(), new CAction(), required,
+                        true);
+}
 
 TEST(KordraxSkinThreads, TheEditorDrawsTheTransferCurvesWhileAHostAutomatesTheShaper)
 {
@@ -47,7 +74,12 @@ TEST(KordraxSkinThreads, TheEditorDrawsTheTransferCurvesWhileAHostAutomatesTheSh
     ASSERT_NE(required, nullptr);
     Audio::Plugin::ExposePluginToModel(instance.internals->GetConnections(), widget.GetSkinData().GetModel(), required,
                                        nullptr, nullptr, nullptr, nullptr, false);
-    ASSERT_TRUE(widget.LoadSkin(skin.c_str(), 1.0));
+    AddEditorValues(widget.GetSkinData().GetModel(), required);
+    const bool loaded = widget.LoadSkin(skin.c_str(), 1.0);
+    std::string reports;
+    for (const auto& box : backend.GetShownMessageBoxes())
+        reports += box.text + "\n";
+    ASSERT_TRUE(loaded) << reports;
     ASSERT_TRUE(widget.CreateView({0, 0}));
     constexpr int kBlock = 256;
     Audio::DSP::CProcessSetup setup;
