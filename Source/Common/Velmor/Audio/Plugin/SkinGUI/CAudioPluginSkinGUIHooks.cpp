@@ -24,6 +24,7 @@
 #include "Velmor/System/Clipboard/CClipboard.h"
 #include "Velmor/System/Files/CFilePath.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Velmor::Audio::Plugin
@@ -182,6 +183,9 @@ void CAudioPluginSkinGUI::CWiring::CloseMenusAndDialogs()
     mAboutDialog.reset();
     mSettingsDialog.reset();
     mSettingsMessages.reset();
+    for (CGUIControlSetupDialog* dialog : mShownSetupDialogs)
+        dialog->Show(false);
+    mShownSetupDialogs.clear();
 }
 
 void CAudioPluginSkinGUI::CWiring::Disconnect()
@@ -362,6 +366,8 @@ void CAudioPluginSkinGUI::CWiring::ShowSetupDialog(CGUIControlSetupDialog& dialo
         if (!dialog.CreateNativeWindow(root))
             return;
     }
+    if (std::find(mShownSetupDialogs.begin(), mShownSetupDialogs.end(), &dialog) == mShownSetupDialogs.end())
+        mShownSetupDialogs.push_back(&dialog);
     const Core::C2DPoint at = GetPopupPoint();
     auto x = static_cast<std::int32_t>(at.x);
     auto y = static_cast<std::int32_t>(at.y);

@@ -889,9 +889,29 @@ struct STeardownOrder
     std::function<void(CWiredEditor&)> down;
 };
 
+/** The windows made after first and up to last that are on the screen (the headless backend
+    numbers its windows in the order made). */
+int ShownWindows(Platform::HeadlessGUI::CHeadlessBackend& backend, GUI::BackendWindow first, GUI::BackendWindow last)
+{
+    int shown = 0;
+    for (GUI::BackendWindow window = first + 1; window <= last; ++window)
+        shown += backend.IsWindow(window) && backend.IsWindowShown(window) ? 1 : 0;
+    return shown;
+}
+
 std::vector<STeardownCase> TeardownCases()
 {
     return {
+        {"a control's menu up", [](CWiredEditor& f) { f.Run("Show_dsp.input1_ControlSetup"); }},
+        {"a control's setup window up",
+         [](CWiredEditor& f) {
+             // Its menu's "Control Settings..." chosen by the script.
+             GUI::IMenuTracker* shown = GUI::CMenuBase::GetTracker();
+             GUI::CMenuBase::SetTracker(&f.menus);
+             f.menus.choices = {"Control Settings..."};
+             f.Run("Show_dsp.input1_ControlSetup");
+             GUI::CMenuBase::SetTracker(shown);
+         }},
         {"main menu up", [](CWiredEditor& f) { f.gui->ShowMainMenu(); }},
         {"main menu closed with Escape",
          [](CWiredEditor& f) {
@@ -954,7 +974,7 @@ TEST(AudioPluginSkinGUIHooksTest, TheEditorGoesInAnyOrderAfterAnyMenuOrDialog)
             CHistory history;
             std::unique_ptr<GUI::Widgets::CPopupMenuTracker> tracker;
             std::unique_ptr<GUI::Dialogs::CFileChooserWindow> chooser;
-            CWiredEditor f;
+            CWiredEditor f(Button("Show_dsp.input1_ControlSetup"));
             f.paths.about = f.Write("data/About/about.xml", "<SKIN width='90' height='30'/>");
             f.connections.Edit().historyManager = &history;
             f.Open();
@@ -963,9 +983,11 @@ TEST(AudioPluginSkinGUIHooksTest, TheEditorGoesInAnyOrderAfterAnyMenuOrDialog)
             chooser = std::make_unique<GUI::Dialogs::CFileChooserWindow>(f.backend);
             GUI::Dialogs::SetFileChooser(chooser.get());
             f.Settle();
-            const int windows = f.backend.GetWindowCount();
+            // Window ids before and after what the case opened.
+            const GUI::BackendWindow first = f.backend.CreateWindow({});
             c.open(f);
             f.Settle();
+            const GUI::BackendWindow last = f.backend.CreateWindow({});
             history.calls.clear();
             if (order.closes)
             {
@@ -974,7 +996,7 @@ TEST(AudioPluginSkinGUIHooksTest, TheEditorGoesInAnyOrderAfterAnyMenuOrDialog)
                 f.Settle();
                 EXPECT_TRUE(tracker->GetWindows().empty());
                 EXPECT_FALSE(chooser->IsOpen());
-                EXPECT_LE(f.backend.GetWindowCount(), windows + 1);
+                EXPECT_EQ(ShownWindows(f.backend, first, last), 0) << "nothing it opened stays up";
                 PressEscape(f.backend);
                 f.Settle();
             }
