@@ -6,8 +6,13 @@
 # zoom) and every dialog (About, Preset Settings, Global Settings, Save As, the input gain's own
 # MIDI and automation setup window), each closed with its button and with Escape, checking after
 # each step that Ardour's clocks still move (the host's loop runs on), and that Space still stops
-# Ardour's transport after a click on a knob. Under a window manager (openbox), as a user's desktop has one. Every step leaves a
-# screenshot in build/artifacts/ardour-*.png and Ardour's output in build/artifacts/ardour-log.txt.
+# Ardour's transport after a click on a knob. Under a window manager (openbox), as a user's desktop has one.
+# The session ends as a user ends it: the plug-in removed from its strip after the main menu and
+# every dialog were used (Ardour must run on), then Ardour quit with Ctrl+Q, here and after a
+# second session that plays through the plug-in: each quit must end with status 0 and leave no
+# crash of Ardour or the plug-in in the kernel's log. Every step leaves a screenshot in
+# build/artifacts/ardour-*.png and Ardour's output in build/artifacts/ardour-log.txt; the script
+# fails when a quit or a removal went wrong.
 # Not part of the tests: it drives a GUI by coordinates.
 # usage: [TRY_ARDOUR_GDB=1] [TRY_ARDOUR_NO_SKIN=1] scripts/try-in-ardour.sh [BUNDLE.vst3]
 # TRY_ARDOUR_GDB=1: Ardour runs under gdb, whose backtrace of a crash ends the log.
@@ -109,6 +114,15 @@ wm_pid=$!
 sleep 1
 
 shot() { import -window root "$out/ardour-$1.png"; echo "screenshot ardour-$1.png"; }
+# The kernel's log from here on: a crash of Ardour or of the plug-in's code shows there (a
+# segfault, a general protection fault) even when Ardour's own output says nothing.
+kernel_log() { dmesg 2>/dev/null || journalctl -k --no-pager 2>/dev/null || true; }
+kernel_start=$(kernel_log | wc -l)
+kernel_crashes() {
+    kernel_log | tail -n +$((kernel_start + 1)) | grep -Ei 'ardour|Kordrax|lv2|vst3' |
+        grep -Ei 'segfault|general protection|trap|error [0-9]' || true
+}
+failures=0
 # Names of the shown top-level windows, one a line.
 windows() { xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do xdotool getwindowname "$w"; done; }
 # Waits up to $2 s for a shown window whose name holds $1 and prints its id.
@@ -534,15 +548,95 @@ try_popups() {
 }
 try_popups
 
+# ---- The end of the session, as a user ends it ----
+# The first strip's plug-in removed (selected in the mixer, then Delete) after its editor's main
+# menu and every dialog were used: its editor goes with it and Ardour runs on.
+remove_plugin() {
+    # The mixer is shown; the editors are moved off its strips (Alt+M would leave the mixer).
+    local open
+    for open in "$(editor_of 1)" "$(editor_of 2)"; do
+        [ -n "$open" ] && xdotool windowmove "$open" 1500 1000
+    done
+    sleep 1
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    shot "$1-before"
+    xdotool mousemove --window "$main" "${plugin1[@]}" click 1
+    sleep 0.5
+    xdotool key Delete
+    sleep 2
+    alive
+    xdotool mousemove 10 990
+    shot "$1"
+    if [ -n "$(editor_of 1)" ]; then
+        echo "  THE REMOVED PLUG-IN'S EDITOR IS STILL SHOWN"
+        failures=$((failures + 1))
+    else
+        echo "the plug-in of Voice 1 removed: Ardour runs on, the editor went with it"
+    fi
+    xdotool key --window "$main" space
+    sleep 1
+    host_runs "after the plug-in was removed"
+    xdotool key --window "$main" space
+}
+# Ctrl+Q in Ardour's main window; a question about the session is answered with its default
+# (Return). Ardour must end by itself with status 0, and the kernel must have logged no crash.
+quit_ardour() {
+    local i status
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool key --window "$main" ctrl+q
+    for ((i = 0; i < 60; i++)); do
+        kill -0 "$ardour_pid" 2>/dev/null || break
+        sleep 0.5
+        # Every two seconds: a window of Ardour's that took the keyboard asks before it quits.
+        if [ $((i % 4)) = 3 ]; then
+            local asking
+            asking=$(xdotool getactivewindow 2>/dev/null || true)
+            if [ -n "$asking" ] && [ "$asking" != "$main" ]; then
+                shot "$1-asked"
+                xdotool key --window "$asking" Return
+            fi
+        fi
+    done
+    if kill -0 "$ardour_pid" 2>/dev/null; then
+        echo "  ARDOUR DID NOT QUIT within 30 s of Ctrl+Q"
+        shot "$1-not-quit"
+        kill "$ardour_pid" 2>/dev/null || true
+        failures=$((failures + 1))
+    fi
+    status=0
+    wait "$ardour_pid" 2>/dev/null || status=$?
+    ardour_pid=""
+    shot "$1"
+    echo "Ctrl+Q: Ardour ended with status $status"
+    [ "$status" = 0 ] || failures=$((failures + 1))
+    local crashes
+    crashes=$(kernel_crashes)
+    if [ -n "$crashes" ]; then
+        echo "  THE KERNEL LOGGED A CRASH:"
+        echo "$crashes" | sed 's/^/    /'
+        failures=$((failures + 1))
+        kernel_start=$(kernel_log | wc -l)
+    else
+        echo "  nothing of Ardour or the plug-in in the kernel's log"
+    fi
+}
+remove_plugin 50-plugin-removed
+# Ctrl+Q with the second strip's editor open, after its main menu was used.
+[ -n "$(editor_of 2)" ] || open_editor 2 "${plugin2[@]}" 1300 400 >/dev/null
+editor=$(editor_of 2)
+view=$(view_of "$editor")
+open_menu "$menu_button"
+xdotool key Escape
+sleep 1
+shot 51-quit-second-editor-open
+quit_ardour 52-quit
+
 # ---- playing, with Analysis on (a step of its own) ----
 # Ardour is closed and opens a second session of its own: one mono track with Ardour's noise
 # generator ("ACE Noise", pink) before the plug-in, both sections' "Analysis" switched on, the
 # transport rolling. The editor then shows the spectra behind the responses, the meters moving and
 # the transfer curve; two screenshots a second apart show what changes while audio plays.
 play_with_analysis() {
-    kill "$ardour_pid" 2>/dev/null || true
-    wait "$ardour_pid" 2>/dev/null || true
-    ardour_pid=""
     cat >"$work/play.lua" <<'LUA'
 AudioEngine:set_backend("None (Dummy)", "", "")
 local s = create_session(arg[1], "play", 48000)
@@ -593,6 +687,17 @@ LUA
     sleep 1
     shot 21-playing-analysis-later
     xdotool key --window "$main" space
+    # The main menu used once more while it played, then Ctrl+Q with the editor open.
+    view=$(view_of "$editor")
+    open_menu "$menu_button"
+    shot 22-playing-main-menu
+    xdotool key Escape
+    sleep 1
+    quit_ardour 23-playing-quit
 }
 play_with_analysis
 echo "done: $out/ardour-*.png"
+if [ "$failures" != 0 ]; then
+    echo "the session did not end cleanly: $failures failure(s) above"
+    exit 1
+fi

@@ -1,5 +1,7 @@
 #include "Platform/X11/CSharedDisplay.h"
 
+#include "Velmor/GUI/Private/GUIServices.h"
+
 #include <mutex>
 
 namespace Velmor::Platform::X11
@@ -32,6 +34,10 @@ CSharedDisplay::CSharedDisplay()
 
 CSharedDisplay::~CSharedDisplay()
 {
+    // Boxes still up close while the loop they watch exists (the backend would forget them only
+    // after the loop went).
+    if (GUI::Private::IMessageBoxPresenter* presenter = GUI::Private::GetMessageBoxPresenter())
+        presenter->Forget(mBackend);
     mBackend.SetDropSink(nullptr);
     if (mWatchingLoop != nullptr && mBackend.GetDescriptor() >= 0)
         mWatchingLoop->RemoveDescriptor(mBackend.GetDescriptor());

@@ -90,6 +90,9 @@ CX11Backend::CX11Backend()
 
 CX11Backend::~CX11Backend()
 {
+    // Boxes still up on this display close with it, not in the presenter's static destructor.
+    if (GUI::Private::IMessageBoxPresenter* presenter = GUI::Private::GetMessageBoxPresenter())
+        presenter->Forget(*this);
     while (!mWindows.empty())
         DestroyWindow(mWindows.begin()->first);
     for (void* event : mQueued)

@@ -272,6 +272,8 @@ CKordraxCore::CKordraxCore(const CKordraxCore& other)
       mPhaseShift(other.mPhaseShift),
       mPrivateValues(other.mPrivateValues),
       mDisplayCurve(other.mDisplayCurve),
+      mPublishedResponse(other.mDisplayCurve),
+      mPublishedTransfer(other.mTransfer),
       mHistogramsRead(other.mHistogramsRead.load(std::memory_order_relaxed)),
       mHistogramSamplesLeft(other.mHistogramSamplesLeft),
       mAudibleTail(other.mAudibleTail.load(std::memory_order_relaxed)),
@@ -421,8 +423,8 @@ void CKordraxCore::ConnectOutputCurves()
     mCurveValues.SetCount(CurvesCount);
     mCurveValues.SetPointer(InputWaveform, &mPublishedWaveform);
     mCurveValues.SetPointer(InputValues, &mPublishedInputDisplay);
-    mCurveValues.SetPointer(Response, &mDisplayCurve);
-    mCurveValues.SetPointer(FullResponse, &mTransfer);
+    mCurveValues.SetPointer(Response, &mPublishedResponse);
+    mCurveValues.SetPointer(FullResponse, &mPublishedTransfer);
     mCurveValues.SetPointer(OutputValues, &mPublishedOutputDisplay);
     for (CHistogram* histogram :
          {&mInputHistogram, &mOutputHistogram, &mPublishedInputHistogram, &mPublishedOutputHistogram})
@@ -1081,7 +1083,9 @@ void CKordraxCore::UpdateOutputObjects()
         mCurveFlags[i].SetDirty();
     // The transfer curves change with the shaping parameters and the dynamics only: flagged
     // when a probe of them moved (a first probe always does).
-    const Velmor::Math::IFunction* shapes[] = {&mDisplayCurve, &mTransfer};
+    mPublishedResponse = mDisplayCurve;
+    mPublishedTransfer = mTransfer;
+    const Velmor::Math::IFunction* shapes[] = {&mPublishedResponse, &mPublishedTransfer};
     const int curves[] = {Response, FullResponse};
     for (int c = 0; c < 2; ++c)
     {

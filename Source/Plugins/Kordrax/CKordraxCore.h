@@ -116,7 +116,8 @@ public:
     }
     IDirtyFlags& GetOutputCurvesDirtyFlags() override { return mCurveFlags; }
 
-    /** The processing transfer function, the very object published as "Full Response". */
+    /** The processing transfer function. [audio thread] Readers of the curves get its copy as of
+        the last UpdateOutputObjects ("Full Response"), never this object. */
     const CTransferFunction& GetTransferFunction() const noexcept { return mTransfer; }
     double GetEnvelope() const noexcept { return mEnvelopeValue; }
     const Velmor::Audio::DSP::Algorithm::ShapedEnvelopeProc<double>& GetEnvelopeSettings() const noexcept
@@ -322,6 +323,11 @@ private:
     int mWaveformUnpublished = 0;
     bool mWaveformWhole = true;
     Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction mDisplayCurve;
+    // What the readers copy as "Response" and "Full Response": the blocks write mDisplayCurve and
+    // mTransfer without a lock, so UpdateOutputObjects, which excludes the readers' copies,
+    // copies them here (plain values: nothing allocated) and a reader never sees a torn curve.
+    Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction mPublishedResponse;
+    CTransferFunction mPublishedTransfer;
     CHistogram mPublishedInputHistogram;
     CHistogram mPublishedOutputHistogram;
     /** Set by a reader's copy of a histogram curve, taken by the next block. */

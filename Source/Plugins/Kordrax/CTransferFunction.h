@@ -9,8 +9,7 @@ namespace PluginsFilters
 /** The distortion's static transfer curve: an asymmetric knee curve, then rectification of its
     negative half, quantization to a bit depth, and a geometric blend between input and shaped
     value by the effective shape mix. The core owns one, rewrites it on the audio thread and
-    publishes the same object as a curve, so the model side reads it without a lock. Stored and
-    re-created by its own class identifier. */
+    publishes a copy of it as a curve. Stored and re-created by its own class identifier. */
 class CTransferFunction : public Velmor::Math::IFunction
 {
 public:

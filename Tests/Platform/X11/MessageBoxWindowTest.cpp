@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace Velmor::Platform::X11
@@ -73,6 +76,39 @@ TEST(X11MessageBoxTest, AnswersRealClicksAndKeys)
         EXPECT_EQ(backend.GetWindowCount(), 0) << test.name;
     }
     xcb_disconnect(user);
+}
+
+// A box nobody answered (an error shown by an editor inside a host) goes with its display: the
+// process that showed it ends with status 0, not in the presenter's static destructor reaching a
+// display and loop that went before it.
+TEST(X11MessageBoxTest, ABoxLeftUpGoesWithItsDisplayAndTheProcessEndsCleanly)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        {
+            GUI::Private::CGUIRunLoop loop;
+            CX11Backend backend;
+            if (!backend.Connect())
+                std::_Exit(3);
+            GUI::Private::SBackendMessageBox box;
+            box.kind = 2;
+            box.title = "Error";
+            box.text = "The skin could not be loaded.";
+            bool answered = false;
+            backend.ShowMessageBoxAsync(box, [&answered](std::int32_t) { answered = true; });
+            (void)RunLoopUntil(loop, backend, [] { return false; }, 200);
+            if (answered)
+                std::_Exit(4);
+        }
+        std::exit(0); // static destructors run here
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace

@@ -199,7 +199,8 @@ TEST(CKordraxCore, DescribesItsParametersInOrder)
     ASSERT_EQ(core.GetOutputCurvesInfo().GetCount(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_STREQ(core.GetOutputCurvesInfo().GetItem(i).GetName(), curves[i]);
-    EXPECT_EQ(&core.GetOutputCurvesValues().GetValue(P::FullResponse),
+    // Readers get a copy the refreshes make, never the object the blocks write.
+    EXPECT_NE(&core.GetOutputCurvesValues().GetValue(P::FullResponse),
               static_cast<const Velmor::Math::IFunction*>(&core.GetTransferFunction()));
 }
 

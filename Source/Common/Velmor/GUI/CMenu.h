@@ -28,6 +28,9 @@ public:
     virtual bool IsTracking(const CMenuBase&) const { return false; }
     /** The menu is going away: it closes, and no choice of it runs. */
     virtual void Forget(const CMenuBase&) {}
+    /** The window the menus were shown for is going (its editor closed): they close as if
+        dismissed, and no choice of them runs. */
+    virtual void ForgetOwner(Private::BackendWindow) {}
     virtual ~IMenuTracker() = default;
 };
 

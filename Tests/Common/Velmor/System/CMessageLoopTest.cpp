@@ -12,8 +12,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace Velmor::System;
@@ -452,4 +455,47 @@ TEST(CMessageLoop, OwnTimerSerializerTicksOnTheLoop)
     ASSERT_TRUE(ticked.WaitFor());
     loop.Invoke(new CFunctionCommand([&] { serializer.StopTimer(&command, false); }), true);
     EXPECT_FALSE(loop.HasTimer(&serializer));
+}
+
+namespace
+{
+// Kept where the leak check sees them: the loop of an instance nobody released.
+CMessageLoop* gKeptLoop = nullptr;
+CFunctionCommand* gKeptTick = nullptr;
+} // namespace
+
+// A loop nobody stopped (an instance a host never released) stops when the process ends, before
+// the statics made before it started are destroyed: its timer never runs on what they were.
+TEST(CMessageLoop, ALoopLeftRunningStopsBeforeTheStaticsGoAtExit)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        struct SRead
+        {
+            std::atomic<bool> alive{true};
+            ~SRead()
+            {
+                alive = false;
+                // Long enough for a timer of 1 ms to come round many times.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        };
+        static SRead read;
+        gKeptLoop = new CMessageLoop;
+        gKeptTick = new CFunctionCommand([] {
+            if (!read.alive.load())
+                std::_Exit(5);
+        });
+        gKeptLoop->StartTimer(1, gKeptTick);
+        if (!gKeptLoop->Start())
+            std::_Exit(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "5: the loop's timer ran after the static it reads was destroyed";
 }

@@ -249,6 +249,7 @@ void CFileChooserWindow::ChooseAsync(BackendWindow parent, const SFileRequest& r
         return;
     }
     mSession = std::make_unique<CChooserSession>(mBackend, request);
+    mParent = parent;
     // The answer goes out on the next turn, when the session's input has been handled and it may
     // be deleted; nothing once the chooser went.
     mSession->SetOnDone([this, onChosen](bool ok, const std::string& path) {
@@ -281,6 +282,15 @@ void CFileChooserWindow::ChooseAsync(BackendWindow parent, const SFileRequest& r
         mSession.reset();
         onChosen(false, {});
     }
+}
+
+void CFileChooserWindow::Forget(BackendWindow parent)
+{
+    if (mSession == nullptr || parent == 0 || parent != mParent)
+        return;
+    mSession.reset();
+    // An answer already posted finds the token gone.
+    mLifeToken = std::make_shared<char>(0);
 }
 
 } // namespace Velmor::GUI::Dialogs

@@ -23,6 +23,7 @@ public:
     ~CFileChooserWindow() override;
     bool Choose(BackendWindow parent, const SFileRequest& request, std::string& path) override;
     void ChooseAsync(BackendWindow parent, const SFileRequest& request, FChosen onChosen) override;
+    void Forget(BackendWindow parent) override;
     bool IsOpen() const { return mSession != nullptr; }
 
 private:
@@ -30,6 +31,7 @@ private:
 
     IGUIBackend& mBackend;
     std::unique_ptr<CChooserSession> mSession;
+    BackendWindow mParent = 0;
     std::shared_ptr<char> mLifeToken = std::make_shared<char>(0);
 };
 

@@ -43,6 +43,9 @@ public:
         const bool chosen = Choose(parent, request, path);
         onChosen(chosen, path);
     }
+    /** The window a chooser was shown for is going (its editor closed): that chooser closes and
+        never answers. */
+    virtual void Forget(BackendWindow) {}
     virtual ~IFileChooser() = default;
 };
 

@@ -236,14 +236,15 @@ void CMessageBoxWindowPresenter::ShowAsync(IGUIBackend& backend, const SBackendM
 {
     auto window = std::make_unique<CMessageBoxWindow>(backend, box);
     CMessageBoxWindow* shown = window.get();
-    mOpen.push_back(std::move(window));
+    mOpen.push_back(SOpen{&backend, std::move(window)});
     const bool opened = shown->Open([this, shown, onAnswer](std::int32_t answer) {
         // Runs from the loop, the box long closed: it may go now.
-        auto found = std::find_if(mOpen.begin(), mOpen.end(), [&](const auto& open) { return open.get() == shown; });
+        auto found =
+            std::find_if(mOpen.begin(), mOpen.end(), [&](const SOpen& open) { return open.window.get() == shown; });
         std::unique_ptr<CMessageBoxWindow> done;
         if (found != mOpen.end())
         {
-            done = std::move(*found);
+            done = std::move(found->window);
             mOpen.erase(found);
         }
         if (onAnswer)
@@ -254,6 +255,23 @@ void CMessageBoxWindowPresenter::ShowAsync(IGUIBackend& backend, const SBackendM
     mOpen.pop_back();
     if (onAnswer)
         onAnswer(-1);
+}
+
+void CMessageBoxWindowPresenter::Forget(IGUIBackend& backend)
+{
+    // Taken out first: a box's destructor may show nothing, but the list stays whole meanwhile.
+    std::vector<std::unique_ptr<CMessageBoxWindow>> going;
+    for (auto open = mOpen.begin(); open != mOpen.end();)
+    {
+        if (open->backend != &backend)
+        {
+            ++open;
+            continue;
+        }
+        going.push_back(std::move(open->window));
+        open = mOpen.erase(open);
+    }
+    going.clear();
 }
 
 namespace

@@ -67,11 +67,21 @@ class CMessageBoxWindowPresenter final : public IMessageBoxPresenter
 {
 public:
     std::int32_t Show(IGUIBackend& backend, const SBackendMessageBox& box) override;
-    /** The box stays with the presenter until it answered. */
+    /** The box stays with the presenter until it answered, or until its backend goes. */
     void ShowAsync(IGUIBackend& backend, const SBackendMessageBox& box, std::function<void(std::int32_t)> onAnswer) override;
+    void Forget(IGUIBackend& backend) override;
+    /** Boxes shown and not yet answered nor forgotten. */
+    std::size_t GetOpenCount() const { return mOpen.size(); }
 
 private:
-    std::vector<std::unique_ptr<CMessageBoxWindow>> mOpen;
+    struct SOpen
+    {
+        IGUIBackend* backend;
+        std::unique_ptr<CMessageBoxWindow> window;
+    };
+    // A presenter lives in a static: it must hold no box once the backends are gone (their
+    // backends forget them), or its destructor would reach a display that no longer exists.
+    std::vector<SOpen> mOpen;
 };
 
 } // namespace Velmor::GUI::Dialogs

@@ -44,6 +44,9 @@ public:
         if (onAnswer)
             onAnswer(answer);
     }
+    /** The backend is going: the boxes shown on it close unanswered, while its windows and run
+        loop still exist. */
+    virtual void Forget(IGUIBackend&) {}
     virtual ~IMessageBoxPresenter() = default;
 };
 

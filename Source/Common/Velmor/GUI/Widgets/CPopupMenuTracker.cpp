@@ -39,6 +39,7 @@ struct CPopupMenuTracker::SPending
     CMenuBase* chosen;
     int item;
     CPopupMenuTracker* tracker;
+    BackendWindow owner;
 };
 
 class CPopupMenuTracker::CRunChoice final : public CRunLoopItem
@@ -126,6 +127,7 @@ void CPopupMenuTracker::Track(CMenuBase& menu, BackendWindow owner, std::int32_t
         return;
     mLoop = loop;
     mMenu = &menu;
+    mOwner = owner;
     mNavigator = std::make_unique<CMenuNavigator>(menu);
     mScope = std::make_unique<CModalInputScope>(mBackend, static_cast<IBackendInputSink&>(*this), *loop);
     if (owner != 0)
@@ -157,6 +159,20 @@ void CPopupMenuTracker::Forget(const CMenuBase& menu)
     for (const std::shared_ptr<SPending>& pending : mPending)
         if (pending->root == &menu)
             pending->root = nullptr;
+}
+
+void CPopupMenuTracker::ForgetOwner(BackendWindow owner)
+{
+    if (owner == 0)
+        return;
+    for (const std::shared_ptr<SPending>& pending : mPending)
+        if (pending->owner == owner)
+            pending->chosen = nullptr; // it still ends its tracking, choosing nothing
+    if (mMenu == nullptr || mOwner != owner)
+        return;
+    CMenuBase* menu = mMenu;
+    Close(false);
+    menu->EndTracking();
 }
 
 void CPopupMenuTracker::Dismiss()
@@ -194,7 +210,7 @@ void CPopupMenuTracker::Close(bool post, std::int32_t releaseKey)
         EndScope();
     if (!post)
         return;
-    auto pending = std::make_shared<SPending>(SPending{menu, chosen, item, this});
+    auto pending = std::make_shared<SPending>(SPending{menu, chosen, item, this, mOwner});
     mPending.push_back(pending);
     if (!mLoop->Post(std::make_unique<CRunChoice>(pending)))
         mPending.pop_back();

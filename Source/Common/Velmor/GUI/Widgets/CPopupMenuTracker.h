@@ -35,6 +35,7 @@ public:
     void Track(CMenuBase& menu, BackendWindow owner, std::int32_t x, std::int32_t y) override;
     bool IsTracking(const CMenuBase& menu) const override;
     void Forget(const CMenuBase& menu) override;
+    void ForgetOwner(BackendWindow owner) override;
     /** Closes the menu up as Escape would. */
     void Dismiss();
     /** The windows shown now, outermost first (for tests). */
@@ -63,6 +64,7 @@ private:
     IGUIBackend& mBackend;
     CGUIRunLoop* mLoop = nullptr;
     CMenuBase* mMenu = nullptr;
+    BackendWindow mOwner = 0;
     std::unique_ptr<CMenuNavigator> mNavigator;
     std::unique_ptr<CModalInputScope> mScope;
     std::vector<BackendWindow> mWindows;

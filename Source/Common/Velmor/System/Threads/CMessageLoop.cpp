@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace Velmor::System
@@ -93,6 +95,56 @@ uint64_t PeriodTicks(const CPreciseCPUWatch& clock, int periodMs)
 {
     return clock.MillisecondsToTicks(static_cast<double>(TimerPeriodOf(periodMs)));
 }
+
+/** The loops whose threads run. When the process ends (or the module holding this code is
+    unloaded) with loops nobody stopped, an instance a host never released, their threads are
+    stopped first: one running on would read the statics being destroyed around it. The lock has
+    no destructor to run and the list lives only while a loop runs, so both are there for a
+    static destructor's Stop and a module unloaded with every loop stopped leaves nothing. */
+std::mutex gRunningLock;
+std::vector<CMessageLoop*>* gRunning = nullptr;
+
+void StopRunningLoopsAtExit()
+{
+    std::vector<CMessageLoop*> loops;
+    {
+        const std::lock_guard<std::mutex> guard(gRunningLock);
+        if (gRunning != nullptr)
+            loops = *gRunning;
+    }
+    for (CMessageLoop* loop : loops)
+        loop->Stop();
+}
+
+/** False when the handler could not be registered: the loop then stops with its owner only. */
+bool AddRunningLoop(CMessageLoop* loop)
+{
+    const std::lock_guard<std::mutex> guard(gRunningLock);
+    if (gRunning == nullptr)
+    {
+        // Registered again whenever the first of a set of running loops starts: the handler runs
+        // before the destructors of every static made before it (the module's shared tables, a
+        // host's own), those made while no loop ran included.
+        if (std::atexit(StopRunningLoopsAtExit) != 0)
+            return false;
+        gRunning = new std::vector<CMessageLoop*>;
+    }
+    gRunning->push_back(loop);
+    return true;
+}
+
+void ForgetRunningLoop(CMessageLoop* loop)
+{
+    const std::lock_guard<std::mutex> guard(gRunningLock);
+    if (gRunning == nullptr)
+        return;
+    gRunning->erase(std::remove(gRunning->begin(), gRunning->end(), loop), gRunning->end());
+    if (gRunning->empty())
+    {
+        delete gRunning;
+        gRunning = nullptr;
+    }
+}
 } // namespace
 
 CMessageLoop::CMessageLoop()
@@ -134,11 +186,13 @@ bool CMessageLoop::Start()
     }
     mThreadNeedsJoin = true;
     mStartedEvent.Wait(-1);
+    (void)AddRunningLoop(this);
     return true;
 }
 
 void CMessageLoop::Stop()
 {
+    ForgetRunningLoop(this);
     CCommandQueue waiting;
     {
         Core::CAutoLock lock(mQueueLock);

@@ -53,7 +53,9 @@ public:
         that run). */
     void StopTimer(Core::ICommand* command, bool destroy) override;
 
-    /** Starts the thread and returns once it runs; false when the thread cannot be created. */
+    /** Starts the thread and returns once it runs; false when the thread cannot be created. A
+        loop still running when the process ends (or its module is unloaded) is stopped then,
+        before the statics made before its first start are destroyed. */
     bool Start();
     /** Ends the thread and joins it; called on the loop thread, it returns at once and the thread
         ends after the current command. Queued commands and timers stay for a later Start. */

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Velmor::GUI::Dialogs
 {
@@ -115,6 +117,31 @@ TEST(MessageBoxWindowTest, AnswersClicksKeysAndTheCloseBoxOnTheHeadlessBackend)
         EXPECT_EQ(backend.GetRouter().GetModal(), &before) << test.name << ": the sink before the box is back";
     }
     EXPECT_EQ(before.inputs, 0) << "the box's input went to the box alone";
+}
+
+// A backend going takes its boxes with it, unanswered; another backend's box stays up.
+TEST(MessageBoxWindowTest, TheBoxesOfABackendThatGoesCloseUnansweredAndOthersStay)
+{
+    Private::CGUIRunLoop loop;
+    CHeadlessBackend going, staying;
+    CMessageBoxWindowPresenter presenter;
+    std::vector<std::string> answered;
+    Private::SBackendMessageBox box;
+    box.title = "Error";
+    for (CHeadlessBackend* backend : {&going, &staying, &going})
+        presenter.ShowAsync(*backend, box, [&answered, backend, &going](std::int32_t) {
+            answered.push_back(backend == &going ? "going" : "staying");
+        });
+    ASSERT_EQ(presenter.GetOpenCount(), 3u);
+    EXPECT_EQ(going.GetWindowCount(), 2);
+    presenter.Forget(going);
+    loop.RunPending();
+    EXPECT_EQ(going.GetWindowCount(), 0);
+    EXPECT_EQ(staying.GetWindowCount(), 1);
+    EXPECT_EQ(presenter.GetOpenCount(), 1u);
+    EXPECT_TRUE(answered.empty());
+    presenter.Forget(staying);
+    EXPECT_EQ(presenter.GetOpenCount(), 0u);
 }
 
 } // namespace

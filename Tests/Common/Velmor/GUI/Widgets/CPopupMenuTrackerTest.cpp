@@ -273,6 +273,57 @@ TEST_F(PopupMenuTrackerTest, AnotherMenuOrTheMenuGoingAwayClosesTheOneUp)
     EXPECT_EQ(answer, -2) << "and answers nothing";
 }
 
+// An editor closing ends the menus shown for its window: up or chosen and not yet run, they end
+// as dismissed and run nothing; a menu of another window stays.
+TEST_F(PopupMenuTrackerTest, TheMenusOfAWindowThatGoesEndDismissedAndRunNothing)
+{
+    const BackendWindow editor = backend.CreateWindow({});
+    const BackendWindow other = backend.CreateWindow({});
+    struct SCase
+    {
+        const char* name;
+        bool chosen; // Enter pressed first: the choice waits for the next turn
+        BackendWindow forgotten;
+        bool ends;
+    };
+    const SCase cases[] = {
+        {"up, its window goes", false, editor, true},
+        {"chosen, its window goes before the choice runs", true, editor, true},
+        {"up, another window goes", false, other, false},
+        {"chosen, another window goes", true, other, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CNoteCommand note(tracker, backend);
+        CPopupMenu menu;
+        menu.AddItem(new DataModel::Objects::CAction(&note, false), true, "");
+        Open(menu, editor, 10, 10);
+        if (c.chosen)
+        {
+            Key(Keys::kVirtualKeyArrowDown);
+            Key(Keys::kVirtualKeyEnter);
+        }
+        tracker.ForgetOwner(c.forgotten);
+        if (c.ends)
+        {
+            EXPECT_TRUE(tracker.GetWindows().empty());
+            EXPECT_EQ(backend.GetGrab(), 0u);
+        }
+        loop.RunPending();
+        if (!c.ends && !c.chosen)
+        {
+            EXPECT_TRUE(menu.IsBeingTracked());
+            Key(Keys::kVirtualKeyEsc);
+            loop.RunPending();
+        }
+        EXPECT_EQ(note.runs, c.chosen && !c.ends ? 1 : 0);
+        EXPECT_EQ(answer, c.chosen && !c.ends ? 0 : -1);
+        EXPECT_FALSE(menu.IsBeingTracked());
+        EXPECT_EQ(backend.GetRouter().GetModal(), &window);
+    }
+}
+
 TEST_F(PopupMenuTrackerTest, APointOfTheOwnerWindowIsTakenToTheScreen)
 {
     Private::SBackendWindowParams params;

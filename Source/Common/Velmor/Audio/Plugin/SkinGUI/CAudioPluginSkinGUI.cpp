@@ -36,7 +36,11 @@ namespace
 {
 
 constexpr const char* kErrorTitle = "Error";
-constexpr const char* kSkinFailedText = "Could not load skin. Please choose a valid skin file or cancel to load default.";
+// The failed skin's file name, then where the editor fell back to.
+constexpr const char* kSkinFailedStart = "Could not load skin \"";
+constexpr const char* kSkinFailedGlobal = "\". The global skin is shown instead.";
+constexpr const char* kSkinFailedDefault = "\". The default skin is shown instead.";
+constexpr const char* kSkinFailedNothing = "\".";
 constexpr const char* kChosenSkinFailedText = "Could not load skin. Please choose a valid skin file or cancel.";
 constexpr const char* kDefaultSkinFailedText = "Could not load factory default skin. Please reinstall the software.";
 
@@ -179,6 +183,8 @@ bool CAudioPluginSkinGUI::IsGUIThread()
 void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connections)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
+    // While the windows they were shown for still exist.
+    mWiring->CloseMenusAndDialogs();
     if (Core::ICommand* periodic = mConnections.GetPeriodicCommand(); periodic != nullptr)
         mSkinWidget->GetWidget()->GetTimerProvider().StopTimer(periodic, false);
     if (mSkinWidget->HasView() || mSkinWidget->IsSkinLoaded(mSkinFilePath.GetString(), mHostZoom * mSkinZoom))
@@ -318,6 +324,8 @@ void CAudioPluginSkinGUI::DetachRoot()
 void CAudioPluginSkinGUI::Close()
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
+    // Nothing of the closed editor stays on the screen or runs later.
+    mWiring->CloseMenusAndDialogs();
     if (mListeningToRoot)
     {
         mSkinWidget->GetWidget()->GetSizeChangedEvent().PurgeListener(&mRootSizeHandler);
@@ -615,12 +623,14 @@ bool CAudioPluginSkinGUI::ChooseAndLoadSkin()
     }
     if (LoadSkinFile())
         return true;
-    ShowError(kSkinFailedText);
-    // A host's loop runs no dialog of ours to its end here: the default skin stands in, and
-    // the main menu loads another.
-    const GUI::CGUIRunLoop* loop = GUI::CGUIRunLoop::GetCurrent();
-    bool loaded = (loop == nullptr || !loop->IsDrivenFromOutside()) && ChooseSkinFileDialog();
-    if (!loaded && !mUseGlobalSkin)
+    // Inside a host the editor waits for nobody: no dialog of a loop of its own (a host that
+    // drives no loop, or opens the editor headless, would wait for good), a note that does not
+    // wait for its answer, and the global skin, then the default one, as for a missing skin.
+    // The main menu loads another.
+    const std::string failed = TakeText(System::CFilePath(mSkinFilePath.GetString()).GetFileName());
+    bool loaded = false;
+    const char* shown = kSkinFailedGlobal;
+    if (!mUseGlobalSkin)
     {
         mUseGlobalSkin = true;
         FollowGlobalSkin();
@@ -628,16 +638,19 @@ bool CAudioPluginSkinGUI::ChooseAndLoadSkin()
     }
     if (!loaded)
     {
+        shown = kSkinFailedDefault;
         if (settings != nullptr)
             mSkinFilePath = TakeText(settings->GetDefaultSkinFile()).c_str();
         else if (const IAudioPluginDataPath* paths = mConnections.GetDataPath();
                  paths != nullptr && paths->GetDefaultSkinFilePath() != nullptr)
             mSkinFilePath = paths->GetDefaultSkinFilePath();
-        if (!LoadSkinFile())
-        {
-            ShowError(kDefaultSkinFailedText);
-            return false;
-        }
+        loaded = LoadSkinFile();
+    }
+    ShowError((kSkinFailedStart + failed + (loaded ? shown : kSkinFailedNothing)).c_str());
+    if (!loaded)
+    {
+        ShowError(kDefaultSkinFailedText);
+        return false;
     }
     if (mUseGlobalSkin && settings != nullptr)
     {
@@ -651,27 +664,6 @@ bool CAudioPluginSkinGUI::ChooseAndLoadSkin()
         }
     }
     return true;
-}
-
-bool CAudioPluginSkinGUI::ChooseSkinFileDialog()
-{
-    const std::string initial = mSkinFilePath.GetString();
-    for (;;)
-    {
-        GUI::Dialogs::CFileOpenDialog dialog;
-        dialog.SetTitle(mUseGlobalSkin ? "Choose global skin" : "Choose skin for current preset");
-        dialog.SetFileTypes("Skin Files (*.xml)", "*.xml");
-        if (!initial.empty() && System::CFilePath::Exists(initial.c_str()))
-            dialog.SetInitialFile(initial.c_str());
-        std::string chosen;
-        const auto owner = static_cast<GUI::BackendWindow>(reinterpret_cast<std::uintptr_t>(mParentView));
-        if (!dialog.DoModal(owner, chosen))
-            return false;
-        mSkinFilePath = chosen.c_str();
-        if (LoadSkinFile())
-            return true;
-        ShowError(kChosenSkinFailedText);
-    }
 }
 
 void CAudioPluginSkinGUI::ChooseSkinFileDialogAsync(std::function<void(bool)> onDone)

@@ -183,9 +183,8 @@ private:
     /** The zoom asked for, or the largest below it (in steps of 10 %) at which the editor fits the
         screen, never below the present one. */
     double FitZoomToScreen(double zoom) const;
-    bool ChooseSkinFileDialog();
-    /** The same without a loop of our own: onDone(loaded) once a skin loaded or the user gave
-        up; nothing once the editor went. */
+    /** Lets the user pick skin files without a loop of our own until one loads: onDone(loaded)
+        once a skin loaded or the user gave up; nothing once the editor went. */
     void ChooseSkinFileDialogAsync(std::function<void(bool)> onDone);
     void AddSkinDefines();
     void PublishToSkin(AppEngine::ISkinModelExposure& required);

@@ -18,11 +18,13 @@
 #include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CMenu.h"
+#include "Velmor/GUI/Dialogs/CFileDialog.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/Serialization/History/IHistoryManager.h"
 #include "Velmor/System/Clipboard/CClipboard.h"
 #include "Velmor/System/Files/CFilePath.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Velmor::Audio::Plugin
@@ -142,6 +144,7 @@ void CAudioPluginSkinGUI::CWiring::SetLinks(const SEditorLinks& links)
 
 CAudioPluginSkinGUI::CWiring::~CWiring()
 {
+    CloseMenusAndDialogs();
     Disconnect();
     mPresets.GetPresetNameChangedEvent().PurgeListener(&mGUI.mPresetModifiedHandler);
     mPresets.GetChangedSincePresetLoaded().GetValueChangedEventProvider()->PurgeListener(&mPresetsFlagChanged);
@@ -161,8 +164,33 @@ void CAudioPluginSkinGUI::CWiring::Connect()
             controller->GetLastCCMessage(), mGUI.mSkinWidget->GetWidget()->GetTimerProvider());
 }
 
+void CAudioPluginSkinGUI::CWiring::CloseMenusAndDialogs()
+{
+    // The menu first: its items run the editor's actions, which go with the connections.
+    mMenu.reset();
+    // Menus of the skin's widgets and the file choosers of the presets and skins, shown for the
+    // editor's window (or the host's before it had one).
+    const auto hostWindow = static_cast<GUI::BackendWindow>(reinterpret_cast<std::uintptr_t>(mGUI.mParentView));
+    for (const GUI::BackendWindow owner : {mGUI.GetRootWindow(), hostWindow})
+    {
+        if (owner == 0)
+            continue;
+        if (GUI::IMenuTracker* tracker = GUI::CMenuBase::GetTracker())
+            tracker->ForgetOwner(owner);
+        if (GUI::Dialogs::IFileChooser* chooser = GUI::Dialogs::GetFileChooser())
+            chooser->Forget(owner);
+    }
+    mAboutDialog.reset();
+    mSettingsDialog.reset();
+    mSettingsMessages.reset();
+    for (CGUIControlSetupDialog* dialog : mShownSetupDialogs)
+        dialog->Show(false);
+    mShownSetupDialogs.clear();
+}
+
 void CAudioPluginSkinGUI::CWiring::Disconnect()
 {
+    CloseMenusAndDialogs();
     // The skin's model refers to the actions and the proxy that go with the connections.
     if (mGUI.mSkinWidget->IsLoaded())
     {
@@ -338,6 +366,8 @@ void CAudioPluginSkinGUI::CWiring::ShowSetupDialog(CGUIControlSetupDialog& dialo
         if (!dialog.CreateNativeWindow(root))
             return;
     }
+    if (std::find(mShownSetupDialogs.begin(), mShownSetupDialogs.end(), &dialog) == mShownSetupDialogs.end())
+        mShownSetupDialogs.push_back(&dialog);
     const Core::C2DPoint at = GetPopupPoint();
     auto x = static_cast<std::int32_t>(at.x);
     auto y = static_cast<std::int32_t>(at.y);

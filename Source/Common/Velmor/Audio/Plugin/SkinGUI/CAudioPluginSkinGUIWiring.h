@@ -42,7 +42,11 @@ public:
     /** Before the connections change: undoes Connect, with the skin already unloaded. */
     void Disconnect();
     /** The per-control actions of the skin that goes. */
-    void ReleaseSkinActions() { mSkinActions.clear(); }
+    void ReleaseSkinActions()
+    {
+        mShownSetupDialogs.clear(); // they go with their commands
+        mSkinActions.clear();
+    }
     /** Everything the editor publishes to a skin besides the values of its own file. */
     void Publish(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& required,
                  std::vector<SNamedAction> actions);
@@ -57,6 +61,9 @@ public:
     void OpenPresetSettingsDialog(int tab);
     void OpenGlobalSettingsDialog();
     void ResetPresetMIDI();
+    /** The editor closes or changes its connections: its menus, dialogs and choosers close
+        without running anything, before what they use goes. */
+    void CloseMenusAndDialogs();
 
     CEditorPresets& GetPresets() { return mPresets; }
     const SEditorLinks& GetLinks() const { return mLinks; }
@@ -101,6 +108,8 @@ private:
     SEditorLinks mLinks;
     std::unique_ptr<CConstMIDICCMessageTimerProxy> mMessageProxy;
     std::vector<std::unique_ptr<DataModel::Objects::CAction>> mSkinActions;
+    /** The controls' setup windows shown since the editor last closed; owned by mSkinActions. */
+    std::vector<CGUIControlSetupDialog*> mShownSetupDialogs;
     Serialization::CMemDataObject mPresetSettingsState;
     Serialization::CMemDataObject mGlobalSettingsState;
     Core::TCommand<CWiring> mUpdatePresetInfo{this, &CWiring::UpdateCurrentPresetInfo};

@@ -66,38 +66,73 @@ std::mutex& InstallLock()
     return lock;
 }
 
-/** The count is held first and let go last, after the editor and its display. The display outlives
-    the editor built on it. */
-class CSharedDisplaySkinGUI final : private SEditorCount, private SDisplayHolder, public CAudioPluginSkinGUI
+/** The toolkit's pop-up menus and file chooser on the shared display, installed for the module
+    while no other program part put its own. */
+struct SPopups
 {
-public:
-    CSharedDisplaySkinGUI() : CAudioPluginSkinGUI(display->GetBackend())
+    explicit SPopups(Platform::X11::CSharedDisplay& display)
     {
-        // Installed for the module while no other program part put its own.
-        const std::lock_guard<std::mutex> installing(InstallLock());
         if (GUI::CMenuBase::GetTracker() == nullptr)
         {
-            mTracker = std::make_unique<GUI::Widgets::CPopupMenuTracker>(display->GetBackend());
-            GUI::CMenuBase::SetTracker(mTracker.get());
+            tracker = std::make_unique<GUI::Widgets::CPopupMenuTracker>(display.GetBackend());
+            GUI::CMenuBase::SetTracker(tracker.get());
         }
         if (GUI::Dialogs::GetFileChooser() == nullptr)
         {
-            mChooser = std::make_unique<GUI::Dialogs::CFileChooserWindow>(display->GetBackend());
-            GUI::Dialogs::SetFileChooser(mChooser.get());
+            chooser = std::make_unique<GUI::Dialogs::CFileChooserWindow>(display.GetBackend());
+            GUI::Dialogs::SetFileChooser(chooser.get());
         }
     }
-    ~CSharedDisplaySkinGUI() override
+    ~SPopups()
     {
-        const std::lock_guard<std::mutex> installing(InstallLock());
-        if (mTracker != nullptr && GUI::CMenuBase::GetTracker() == mTracker.get())
+        if (tracker != nullptr && GUI::CMenuBase::GetTracker() == tracker.get())
             GUI::CMenuBase::SetTracker(nullptr);
-        if (mChooser != nullptr && GUI::Dialogs::GetFileChooser() == mChooser.get())
+        if (chooser != nullptr && GUI::Dialogs::GetFileChooser() == chooser.get())
             GUI::Dialogs::SetFileChooser(nullptr);
     }
 
-private:
-    std::unique_ptr<GUI::Widgets::CPopupMenuTracker> mTracker;
-    std::unique_ptr<GUI::Dialogs::CFileChooserWindow> mChooser;
+    std::unique_ptr<GUI::Widgets::CPopupMenuTracker> tracker;
+    std::unique_ptr<GUI::Dialogs::CFileChooserWindow> chooser;
+};
+
+/** The module's popups while an editor holds them (under InstallLock). */
+std::weak_ptr<SPopups> gPopups;
+
+/** Every editor shares the popups: the first one closed leaves the others their menus and chooser,
+    the last one takes them down. Made and let go under InstallLock, so that the last holder is
+    known. */
+struct SPopupsHolder
+{
+    explicit SPopupsHolder(Platform::X11::CSharedDisplay& display)
+    {
+        const std::lock_guard<std::mutex> installing(InstallLock());
+        popups = gPopups.lock();
+        if (popups == nullptr)
+        {
+            popups = std::make_shared<SPopups>(display);
+            gPopups = popups;
+        }
+    }
+    ~SPopupsHolder()
+    {
+        const std::lock_guard<std::mutex> installing(InstallLock());
+        popups.reset();
+    }
+    SPopupsHolder(const SPopupsHolder&) = delete;
+    SPopupsHolder& operator=(const SPopupsHolder&) = delete;
+
+    std::shared_ptr<SPopups> popups;
+};
+
+/** The count is held first and let go last, after the editor and its display. The display outlives
+    the editor built on it, and the popups outlive the editor's menus. */
+class CSharedDisplaySkinGUI final : private SEditorCount,
+                                    private SDisplayHolder,
+                                    private SPopupsHolder,
+                                    public CAudioPluginSkinGUI
+{
+public:
+    CSharedDisplaySkinGUI() : SPopupsHolder(*display), CAudioPluginSkinGUI(display->GetBackend()) {}
 };
 
 } // namespace

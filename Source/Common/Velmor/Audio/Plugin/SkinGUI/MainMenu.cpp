@@ -5,6 +5,8 @@
 #include "Velmor/Audio/Plugin/Editor/IPluginGUIConnections.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CEditorPresets.h"
 #include "Velmor/Audio/Plugin/SkinGUI/MenuActions.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
+#include "Velmor/DataModel/Objects/Actions/IConstActionInfo.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/System/Files/CFilePath.h"
@@ -130,10 +132,15 @@ void FillMainMenu(GUI::IMenu& menu, const IPluginGUIConnections& connections, CE
         menu.AddSubMenu(skins, true);
         menu.AddSeparator();
     }
-    if (state.undoAction != nullptr)
-        menu.AddItem(const_cast<DataModel::Objects::IConstAction*>(state.undoAction), false, "");
-    if (state.redoAction != nullptr)
-        menu.AddItem(const_cast<DataModel::Objects::IConstAction*>(state.redoAction), false, "");
+    // Items of the menu's own that run the editor's actions: a menu's item that borrowed an action
+    // would reach it again when the menu goes, and the editor lets its actions go before it.
+    for (const DataModel::Objects::IConstAction* borrowed : {state.undoAction, state.redoAction})
+        if (borrowed != nullptr)
+        {
+            auto* action = const_cast<DataModel::Objects::IConstAction*>(borrowed);
+            const char* name = action->GetInfo().GetName();
+            AddFunctionItem(menu, name != nullptr ? name : "", [action] { action->Execute(); }, action->IsEnabled());
+        }
     menu.AddSeparator();
     AddFunctionItem(menu, "Preset Settings...", [&handler] { handler.OpenPresetSettings(); });
     AddFunctionItem(menu, "Global Settings...", [&handler] { handler.OpenGlobalSettings(); });

@@ -83,6 +83,8 @@ struct SSkinDescription
 struct SMainMenuState
 {
     bool useGlobalSkin = false;
+    /** Run by items of the menu's own, named and enabled as the actions are when it is filled;
+        the menu must be closed before they go. */
     const DataModel::Objects::IConstAction* undoAction = nullptr;
     const DataModel::Objects::IConstAction* redoAction = nullptr;
 };

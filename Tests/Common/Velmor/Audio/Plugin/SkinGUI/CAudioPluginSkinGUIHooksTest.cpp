@@ -16,6 +16,7 @@
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/Screenshots.h"
+#include "Velmor/GUI/Dialogs/CFileChooserWindow.h"
 #include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
 #include "Velmor/Serialization/History/IHistoryManager.h"
 #include "Velmor/System/Files/OpenWithApplication.h"
@@ -860,6 +861,152 @@ TEST(AudioPluginSkinGUIHooksTest, Screenshots)
     });
     f.gui->OpenPresetSettingsDialog(1);
     f.Settle();
+}
+
+} // namespace
+} // namespace Velmor::Audio::Plugin::Testing
+
+namespace Velmor::Audio::Plugin::Testing
+{
+namespace
+{
+
+/** The menus and dialogs a user leaves up (or closes) before the host takes the editor down,
+    shown through the toolkit's own menu windows and chooser on the headless display. */
+struct STeardownCase
+{
+    const char* name;
+    std::function<void(CWiredEditor&)> open;
+};
+
+/** The orders in which hosts take an editor down: removed (Close) before or after the instance
+    lets go (the connections), the host's window destroyed first, or the host quitting with
+    everything up. */
+struct STeardownOrder
+{
+    const char* name;
+    bool closes; // the editor is closed before it goes
+    std::function<void(CWiredEditor&)> down;
+};
+
+/** The windows made after first and up to last that are on the screen (the headless backend
+    numbers its windows in the order made). */
+int ShownWindows(Platform::HeadlessGUI::CHeadlessBackend& backend, GUI::BackendWindow first, GUI::BackendWindow last)
+{
+    int shown = 0;
+    for (GUI::BackendWindow window = first + 1; window <= last; ++window)
+        shown += backend.IsWindow(window) && backend.IsWindowShown(window) ? 1 : 0;
+    return shown;
+}
+
+std::vector<STeardownCase> TeardownCases()
+{
+    return {
+        {"a control's menu up", [](CWiredEditor& f) { f.Run("Show_dsp.input1_ControlSetup"); }},
+        {"a control's setup window up",
+         [](CWiredEditor& f) {
+             // Its menu's "Control Settings..." chosen by the script.
+             GUI::IMenuTracker* shown = GUI::CMenuBase::GetTracker();
+             GUI::CMenuBase::SetTracker(&f.menus);
+             f.menus.choices = {"Control Settings..."};
+             f.Run("Show_dsp.input1_ControlSetup");
+             GUI::CMenuBase::SetTracker(shown);
+         }},
+        {"main menu up", [](CWiredEditor& f) { f.gui->ShowMainMenu(); }},
+        {"main menu closed with Escape",
+         [](CWiredEditor& f) {
+             f.gui->ShowMainMenu();
+             f.Settle();
+             PressEscape(f.backend);
+         }},
+        {"presets menu up", [](CWiredEditor& f) { f.gui->ShowPresetsMenu(); }},
+        {"presets menu closed with Escape",
+         [](CWiredEditor& f) {
+             f.gui->ShowPresetsMenu();
+             f.Settle();
+             PressEscape(f.backend);
+         }},
+        {"Save Preset As up", [](CWiredEditor& f) { f.gui->GetPresets().SaveAs(); }},
+        {"preset settings up", [](CWiredEditor& f) { f.gui->OpenPresetSettingsDialog(1); }},
+        {"global settings up", [](CWiredEditor& f) { f.gui->OpenGlobalSettingsDialog(); }},
+        {"about box up", [](CWiredEditor& f) { f.gui->ShowAbout(); }},
+    };
+}
+
+std::vector<STeardownOrder> TeardownOrders()
+{
+    return {
+        {"removed, then the instance", true,
+         [](CWiredEditor& f) {
+             f.gui->Close();
+             f.Settle();
+             f.gui->SetConnections(nullptr);
+             f.gui.reset();
+         }},
+        {"the instance, then removed", false,
+         [](CWiredEditor& f) {
+             f.gui->SetConnections(nullptr);
+             f.gui->Close();
+             f.gui.reset();
+         }},
+        {"the host's window destroyed first", true,
+         [](CWiredEditor& f) {
+             f.backend.DestroyWindow(f.hostWindow);
+             f.gui->Close();
+             f.Settle();
+             f.gui.reset();
+         }},
+        {"the host quits with it up", false, [](CWiredEditor& f) { f.gui.reset(); }},
+    };
+}
+
+// The editor goes in whatever order the host takes it down, after any of its menus or dialogs
+// was used: nothing it held reaches what already went (the sanitizer's part), a closed editor
+// leaves none of its windows up, and nothing left up runs once it closed.
+TEST(AudioPluginSkinGUIHooksTest, TheEditorGoesInAnyOrderAfterAnyMenuOrDialog)
+{
+    for (const STeardownOrder& order : TeardownOrders())
+        for (const STeardownCase& c : TeardownCases())
+        {
+            SCOPED_TRACE(std::string(order.name) + ", " + c.name);
+            // The history outlives the editor, as the instance's does, while its undo actions do
+            // not: the main menu offers them.
+            CHistory history;
+            std::unique_ptr<GUI::Widgets::CPopupMenuTracker> tracker;
+            std::unique_ptr<GUI::Dialogs::CFileChooserWindow> chooser;
+            CWiredEditor f(Button("Show_dsp.input1_ControlSetup"));
+            f.paths.about = f.Write("data/About/about.xml", "<SKIN width='90' height='30'/>");
+            f.connections.Edit().historyManager = &history;
+            f.Open();
+            tracker = std::make_unique<GUI::Widgets::CPopupMenuTracker>(f.backend);
+            GUI::CMenuBase::SetTracker(tracker.get());
+            chooser = std::make_unique<GUI::Dialogs::CFileChooserWindow>(f.backend);
+            GUI::Dialogs::SetFileChooser(chooser.get());
+            f.Settle();
+            // Window ids before and after what the case opened.
+            const GUI::BackendWindow first = f.backend.CreateWindow({});
+            c.open(f);
+            f.Settle();
+            const GUI::BackendWindow last = f.backend.CreateWindow({});
+            history.calls.clear();
+            if (order.closes)
+            {
+                // Removed: the editor's root waits in a parking window of its own, and nothing else.
+                f.gui->Close();
+                f.Settle();
+                EXPECT_TRUE(tracker->GetWindows().empty());
+                EXPECT_FALSE(chooser->IsOpen());
+                EXPECT_EQ(ShownWindows(f.backend, first, last), 0) << "nothing it opened stays up";
+                PressEscape(f.backend);
+                f.Settle();
+            }
+            order.down(f);
+            f.Settle();
+            EXPECT_TRUE(history.calls.empty()) << "nothing chosen runs";
+            EXPECT_FALSE(chooser->IsOpen());
+            GUI::Dialogs::SetFileChooser(&f.chooser);
+            GUI::CMenuBase::SetTracker(&f.menus);
+        }
 }
 
 } // namespace

@@ -109,20 +109,29 @@ TEST(AudioPluginSkinGUI, SkinShowingThePresetNameAndModifiedMarkLoads)
     EXPECT_EQ(modified->GetValue(), 0.0);
 }
 
-TEST(AudioPluginSkinGUI, FailedSkinsLeadThroughTheDialogToTheDefaultSkin)
+// A skin that fails in an editor inside a host leaves a note that waits for nobody and falls
+// back as a missing skin does: the preset's skin to the global one, the global one to the default.
+// No chooser opens (a host that drives no loop, or opens the editor headless, would wait on it).
+TEST(AudioPluginSkinGUI, FailedSkinsFallBackWithANoteAndNoDialog)
 {
     struct SCase
     {
         const char* name;
+        bool presetSkin;  // the broken skin is the preset's own, not the global one
+        bool globalLoads; // the global skin (for a preset's skin) loads
         bool defaultLoads;
         std::vector<std::string> texts;
+        bool shown;
     };
-    const std::string skinFailed = "Could not load skin. Please choose a valid skin file or cancel to load default.";
-    const std::string chosenFailed = "Could not load skin. Please choose a valid skin file or cancel.";
     const std::string defaultFailed = "Could not load factory default skin. Please reinstall the software.";
     const SCase cases[] = {
-        {"default loads", true, {skinFailed, chosenFailed}},
-        {"default fails too", false, {skinFailed, chosenFailed, defaultFailed}},
+        {"the global skin, the default loads", false, false, true,
+         {"Could not load skin \"broken.xml\". The default skin is shown instead."}, true},
+        {"the preset's skin, the global loads", true, true, true,
+         {"Could not load skin \"broken.xml\". The global skin is shown instead."}, true},
+        {"the preset's skin, the global fails too", true, false, true,
+         {"Could not load skin \"broken.xml\". The default skin is shown instead."}, true},
+        {"the default fails too", false, false, false, {"Could not load skin \"broken.xml\".", defaultFailed}, false},
     };
     for (const SCase& c : cases)
     {
@@ -130,18 +139,22 @@ TEST(AudioPluginSkinGUI, FailedSkinsLeadThroughTheDialogToTheDefaultSkin)
         CEditorHost host;
         CScriptedChooser chooser;
         const std::string broken = host.Write("data/Skins/broken.xml", "<SKIN><ROW></SKIN>");
-        host.settings.skin = broken;
+        const std::string global = host.Write("user/Skins/global.xml", c.globalLoads ? kSkinText : "<SKIN");
+        host.settings.skin = c.presetSkin ? global : broken;
         if (!c.defaultLoads)
             host.Write("data/Skins/default.xml", "not a skin");
-        // First a broken file, then cancel.
-        chooser.answers = {broken, ""};
         CAudioPluginSkinGUI& gui = *host.gui;
         gui.SetConnections(&host.connections);
-        EXPECT_TRUE(gui.Open(host.HostView()));
+        if (c.presetSkin)
+            gui.SetSkinFile(broken.c_str());
+        EXPECT_EQ(gui.Open(host.HostView()), true);
         EXPECT_EQ(host.ErrorTexts(), c.texts);
-        EXPECT_EQ(chooser.titles, (std::vector<std::string>{"Choose global skin", "Choose global skin"}));
-        EXPECT_EQ(gui.GetNativeView() != nullptr, c.defaultLoads);
-        if (c.defaultLoads)
+        EXPECT_TRUE(chooser.titles.empty()) << "no dialog";
+        EXPECT_EQ(gui.GetNativeView() != nullptr, c.shown);
+        EXPECT_TRUE(gui.IsUsingGlobalSkin());
+        if (c.shown)
+            EXPECT_STREQ(gui.GetSkinFilePath(), (c.globalLoads ? global : host.paths.defaultSkin).c_str());
+        if (c.shown && !c.globalLoads)
         {
             // The global settings now name the default skin, and are saved.
             EXPECT_EQ(host.settings.skin, host.paths.defaultSkin);

@@ -7,7 +7,9 @@
 #include "Platform/X11/CSharedDisplay.h"
 #include "Platform/X11/X11TestDisplay.h"
 #include "Support/CTemporaryFolder.h"
+#include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/CResourcesManager.h"
+#include "Velmor/GUI/Dialogs/CFileDialog.h"
 #include "Velmor/Graphics/Fonts/CFontManager.h"
 #include "Velmor/GUI/CWindow.h"
 
@@ -164,6 +166,40 @@ TEST(CreatePluginSkinGUI, LastEditorGoneEmptiesThePictureCacheAndANewEditorShows
         EXPECT_EQ(SharedPictures().GetPictureCount(), others);
         EXPECT_EQ(Graphics::CFontManager::GetInstance().GetCachedCount(), fonts);
     }
+}
+
+// The module's menus and file chooser are its editors' together: the first editor closed leaves the
+// second its menus and chooser, in either order, and the last one takes them down.
+TEST(CreatePluginSkinGUI, EditorsShareThePopupsAndTheLastOneTakesThemDown)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    const std::shared_ptr<CSharedDisplay> display = CSharedDisplay::Acquire();
+    (void)display->GetRunLoop();
+    Velmor::Testing::CTemporaryFolder folder;
+    const std::string skin = WritePictureSkin(folder.Path(), "shared", 0x2040C0, 17);
+    GUI::IMenuTracker* const before = GUI::CMenuBase::GetTracker();
+    GUI::Dialogs::IFileChooser* const chooserBefore = GUI::Dialogs::GetFileChooser();
+    GUI::CMenuBase::SetTracker(nullptr);
+    GUI::Dialogs::SetFileChooser(nullptr);
+    for (const bool firstGoesFirst : {true, false})
+    {
+        SCOPED_TRACE(firstGoesFirst ? "the first editor goes first" : "the second goes first");
+        auto one = std::make_unique<CProductEditor>(*display, skin);
+        GUI::IMenuTracker* const tracker = GUI::CMenuBase::GetTracker();
+        GUI::Dialogs::IFileChooser* const chooser = GUI::Dialogs::GetFileChooser();
+        ASSERT_NE(tracker, nullptr);
+        ASSERT_NE(chooser, nullptr);
+        auto two = std::make_unique<CProductEditor>(*display, skin);
+        EXPECT_EQ(GUI::CMenuBase::GetTracker(), tracker);
+        (firstGoesFirst ? one : two).reset();
+        EXPECT_EQ(GUI::CMenuBase::GetTracker(), tracker) << "the other editor keeps its menus";
+        EXPECT_EQ(GUI::Dialogs::GetFileChooser(), chooser);
+        (firstGoesFirst ? two : one).reset();
+        EXPECT_EQ(GUI::CMenuBase::GetTracker(), nullptr);
+        EXPECT_EQ(GUI::Dialogs::GetFileChooser(), nullptr);
+    }
+    GUI::CMenuBase::SetTracker(before);
+    GUI::Dialogs::SetFileChooser(chooserBefore);
 }
 
 } // namespace
