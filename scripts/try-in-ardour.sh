@@ -28,6 +28,8 @@ rm -f "$out"/ardour-*.png
 # A home of its own: the user's Ardour settings and plug-in folders stay untouched.
 work=$(mktemp -d)
 home=$work/home
+# The XDG folders follow that home too, for Ardour and for the plug-in's settings and documents.
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME
 xvfb_pid="" ardour_pid="" wm_pid=""
 cleanup() {
     [ -n "$ardour_pid" ] && kill "$ardour_pid" 2>/dev/null || true
