@@ -211,6 +211,13 @@ char* GetUserDocumentsPath()
     return NewText(documents);
 }
 
+char* GetUserHomePath()
+{
+    std::string home;
+    bool forTesting = false;
+    return GetHome(home, forTesting) ? NewText(home) : nullptr;
+}
+
 char* GetUserPreferencesPath()
 {
     std::string home;

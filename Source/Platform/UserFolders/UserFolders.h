@@ -10,6 +10,8 @@ namespace Velmor::Platform::UserFolders
 // names an absolute folder, else the user's password entry's home. Each answer is a new[] text
 // the caller releases, or null when the user has no home folder.
 
+/** The home folder itself. */
+char* GetUserHomePath();
 /** The documents folder: XDG_DOCUMENTS_DIR of "user-dirs.dirs" in the settings folder, else home
     followed by "/Documents". */
 char* GetUserDocumentsPath();

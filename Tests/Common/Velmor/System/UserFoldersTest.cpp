@@ -68,7 +68,9 @@ TEST(UserFolders, ATestsHomeHoldsBothFolders)
     UserFolders::SetHomeFolderForTesting("/home/someone");
     const std::string documents = Take(Velmor::System::GetUserDocumentsPath());
     const std::string preferences = Take(Velmor::System::GetUserPreferencesPath());
+    const std::string home = Take(Velmor::System::GetUserHomePath());
     UserFolders::SetHomeFolderForTesting(nullptr);
+    EXPECT_EQ(home, "/home/someone");
     EXPECT_EQ(documents, "/home/someone/Documents");
     EXPECT_EQ(preferences, "/home/someone/.config");
 }
@@ -131,6 +133,8 @@ TEST(UserFolders, FollowTheEnvironmentAndTheUserDirsFile)
         const CVariable configVariable("XDG_CONFIG_HOME", c.configHome);
         EXPECT_EQ(Take(Velmor::System::GetUserPreferencesPath()), c.preferences);
         EXPECT_EQ(Take(Velmor::System::GetUserDocumentsPath()), c.documents);
+        const bool usable = c.home && !c.home->empty() && (*c.home)[0] == '/';
+        EXPECT_EQ(Take(Velmor::System::GetUserHomePath()), usable ? home : password);
     }
 }
 

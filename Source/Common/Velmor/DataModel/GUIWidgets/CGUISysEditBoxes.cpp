@@ -1,7 +1,9 @@
 #include "Velmor/DataModel/GUIWidgets/CGUISysEditBoxes.h"
 
 #include "Velmor/DataModel/GUIWidgets/TypedKeys.h"
+#include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/IEvent.h"
+#include "Velmor/GUI/Widgets/CTextEditBox.h"
 
 #include <string>
 
@@ -64,7 +66,19 @@ void CGUISysEditBoxBase::CGraphics::Draw(Graphics::IDrawSurface& surface)
 
 void CGUISysEditBoxBase::CMouse::OnLeftButtonDown(GUI::IMouseEvent& event)
 {
+    // The press that focuses the box selects all of it; later ones place the caret, a second
+    // selects the word, a third all.
+    const bool focused = mBox.HasFocus();
     mBox.SetFocus(true);
+    if (focused)
+    {
+        const auto* input = static_cast<const GUI::SBackendInput*>(event.GetNativeEvent().GetBackendInput());
+        GUI::Widgets::CTextEditBox& box = mBox.GetBox();
+        box.OnPress(GUI::Widgets::ControlPainter::GetTextFieldOffset(Core::C2DRectangle(Core::C2DPoint(0, 0), mBox.GetSize()),
+                                                                      box, event.GetPosition().x),
+                    input != nullptr ? input->timeMs : 0, event.IsKeyDown(GUI::kModifierShift));
+        mBox.mGraphics.Changed();
+    }
     GUI::CMouseTarget::OnLeftButtonDown(event);
 }
 
@@ -79,7 +93,8 @@ void CGUISysEditBoxBase::CKeyboard::OnKeyDown(GUI::IKeyEvent& event)
     std::u32string characters;
     std::uint32_t modifiers = 0;
     ReadTypedKey(event, characters, modifiers);
-    mBox.GetBox().OnKeyDown(event.GetKey(), characters, modifiers);
+    if (!mBox.GetBox().OnEditKey(ReadEditKey(event), modifiers))
+        mBox.GetBox().OnKeyDown(event.GetKey(), characters, modifiers);
     mBox.mGraphics.Changed();
 }
 

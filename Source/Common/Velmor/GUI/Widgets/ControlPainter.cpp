@@ -211,6 +211,27 @@ void PaintTextField(IDrawSurface& surface, const Core::C2DRectangle& rect, const
     surface.RestoreState();
 }
 
+std::size_t GetTextFieldOffset(const Core::C2DRectangle& rect, const CTextEditBox& box, double x)
+{
+    const std::string& text = box.GetText();
+    const double target = x - (rect.GetX() + 5.0);
+    if (target <= 0.0 || text.empty())
+        return 0;
+    std::vector<std::size_t> boundaries{0};
+    for (std::size_t at = 0; at < text.size();)
+        boundaries.push_back(at = GetNextBoundary(text, at));
+    const auto width = [&](std::size_t end) {
+        return Graphics::MeasureText(text.substr(0, end).c_str(), &GetControlFont(false), nullptr).width;
+    };
+    // Widths grow with the prefix: the first boundary past x, or the one before it if nearer.
+    const auto past = std::partition_point(boundaries.begin() + 1, boundaries.end(),
+                                           [&](std::size_t end) { return width(end) <= target; });
+    if (past == boundaries.end())
+        return text.size();
+    const std::size_t before = *(past - 1);
+    return target - width(before) <= width(*past) - target ? before : *past;
+}
+
 void PaintMenu(IDrawSurface& surface, const Core::C2DRectangle& rect, const CMenuBase& menu, int highlighted)
 {
     FillRect(surface, rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), FieldColor());

@@ -40,6 +40,9 @@ struct STextFieldLook
 };
 void PaintTextField(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const CTextEditBox& box,
                     bool focused, const STextFieldLook& look);
+/** The character boundary of the field's text nearest to x, as PaintTextField lays it out in the
+    rectangle. */
+std::size_t GetTextFieldOffset(const Core::C2DRectangle& rect, const CTextEditBox& box, double x);
 /** The menu's items one under another, the highlighted one (-1: none) marked. */
 void PaintMenu(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const CMenuBase& menu, int highlighted);
 /** The height of a tab view's row of tabs, and where each tab lies in it. */

@@ -258,6 +258,14 @@ bool CAudioPluginSkinGUI::Open(void* parentView)
         AppEngine::GUIActions::SetUserDataFolder(paths->GetUserDataFolderPath());
         AllowOutsideInputFolders(*paths);
     }
+    // The file dialogs offer the package's folders beside home and Documents.
+    if (const IAudioPluginDataPath* paths = mConnections.GetDataPath())
+    {
+        const auto text = [](const char* path) { return std::string(path != nullptr ? path : ""); };
+        GUI::Dialogs::SetFileChooserPlaces({{"User Presets", text(paths->GetUserPresetsFolderPath())},
+                                            {"User Skins", text(paths->GetUserSkinsFolderPath())},
+                                            {"Plug-in Data", text(paths->GetDataFolderPath())}});
+    }
     if (!mListeningToRoot)
     {
         mSkinWidget->GetWidget()->GetSizeChangedEvent().AddListener(&mRootSizeHandler);
