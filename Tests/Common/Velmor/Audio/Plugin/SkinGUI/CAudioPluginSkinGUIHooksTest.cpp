@@ -728,14 +728,15 @@ TEST(AudioPluginSkinGUIHooksTest, EachEditGestureOfAKnobRecordsOneUndoStep)
     f.gui.reset();
 }
 
-TEST(AudioPluginSkinGUIHooksTest, AZoomWhoseEditorWouldLeaveTheScreenGivesTheLargestThatFits)
+TEST(AudioPluginSkinGUIHooksTest, AZoomWhoseEditorWouldLeaveTheScreenIsRefused)
 {
-    // 1145 × 651 at 100 % on the backend's 1920 × 1080 screen: 160 % fits, 170 % would not.
+    // 1145 × 651 at 100 % on the backend's 1920 × 1080 screen: 160 % fits, 170 % would not, and
+    // is refused rather than replaced by another.
     const struct
     {
         double asked;
         double taken;
-    } cases[] = {{120, 120}, {160, 160}, {200, 160}, {170, 160}, {70, 70}};
+    } cases[] = {{120, 120}, {160, 160}, {200, 100}, {170, 100}, {70, 70}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.asked);
