@@ -401,7 +401,7 @@ id=$(dialog_named "Save Preset As")
 echo "Save As: window ${id:-none}"
 shot "$step-save-as-open"
 host_runs "Save As is up"
-close_with_button "$id" 359 387 "Save Preset As"
+close_with_button "$id" 499 387 "Save Preset As"
 shot "$step-save-as-closed-by-button"
 host_runs "Save As closed with Cancel"
 step=$((step + 1))

@@ -92,7 +92,7 @@ private:
                  fs::copy_options::recursive);
         mModel = bundle / "Contents" / "Resources" / "Kordrax data" / "Model" / "model.model";
         fs::create_directories(mFolder / "home");
-        Velmor::Testing::UseHomeFolder((mFolder / "home").string());
+        Velmor::Testing::UseHomeFolder(mFolder / "home");
         mHandle = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (mHandle == nullptr)
             return;

@@ -48,6 +48,7 @@ void CGUISysEditBoxBase::SetLook(const GUI::Widgets::ControlPainter::STextFieldL
 
 void CGUISysEditBoxBase::OnFocusChanged()
 {
+    mPressedSinceFocus = false;
     if (HasFocus())
     {
         GetBox().OnFocusGained();
@@ -66,11 +67,12 @@ void CGUISysEditBoxBase::CGraphics::Draw(Graphics::IDrawSurface& surface)
 
 void CGUISysEditBoxBase::CMouse::OnLeftButtonDown(GUI::IMouseEvent& event)
 {
-    // The press that focuses the box selects all of it; later ones place the caret, a second
-    // selects the word, a third all.
-    const bool focused = mBox.HasFocus();
+    // The first press since the box took the focus (on it, or by the mouse coming over it) keeps
+    // all of it selected; later ones place the caret, a second the word, a third all.
     mBox.SetFocus(true);
-    if (focused)
+    const bool first = !mBox.mPressedSinceFocus;
+    mBox.mPressedSinceFocus = true;
+    if (!first)
     {
         const auto* input = static_cast<const GUI::SBackendInput*>(event.GetNativeEvent().GetBackendInput());
         GUI::Widgets::CTextEditBox& box = mBox.GetBox();
