@@ -18,7 +18,7 @@ namespace Velmor::Audio::Plugin
 
 /** Shows over a control that it waits for a MIDI controller: a frame over the control's
     rectangle, on top of the editor's skin, and the tooltip "Move a controller…" there; it takes
-    the keyboard, and Escape calls the cancel. It lets the mouse through. When the skin's root
+    the keyboard (until another control takes the focus), and Escape calls the cancel. It lets the mouse through. When the skin's root
     goes first, the mark stays unseen and touches nothing. [main thread] */
 class CLearnMark final : public GUI::CLightWidget, private GUI::ITooltipSource
 {
@@ -31,6 +31,8 @@ public:
 
     Graphics::I2DGraphics& GetGraphics() override { return mDrawer; }
     GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mKeys; }
+    /** Focused, it takes the keyboard from a host's window: hosts keep Escape for themselves. */
+    bool TakesTyping() const override { return true; }
     /** Whether it is on the skin now. */
     bool IsShownOnSkin() const { return !mRootLife.expired() && GetParent() != nullptr; }
 
