@@ -1,5 +1,6 @@
 // A text field typed into: keys, characters (any code point, surrogates and out-of-range values
-// included), modifiers, focus changes, cancelled edits, model changes and clipboard contents of any bytes. After
+// included), modifiers, Home and End, presses (single, double, triple) and drags at any offset,
+// focus changes, cancelled edits, model changes and clipboard contents of any bytes. After
 // every step the text is valid UTF-8 on one line within its bound, the caret and the selection lie
 // inside it on character boundaries, the model follows with change on type, and the model's
 // capture is open exactly while the field edits.
@@ -36,7 +37,7 @@ VELMOR_FUZZ_TARGET(TextField)
     box.SetChangeOnType(reader.Bool());
     while (!reader.IsEmpty())
     {
-        const std::uint8_t action = reader.Byte() % 9;
+        const std::uint8_t action = reader.Byte() % 12;
         switch (action)
         {
             case 0: box.OnFocusGained(); break;
@@ -52,6 +53,15 @@ VELMOR_FUZZ_TARGET(TextField)
             case 4: box.SetCaret(reader.Value<std::uint16_t>(), reader.Bool()); break;
             case 5: box.OnKeyUp(reader.Byte() % 40); break;
             case 6: box.CancelEditing(); break;
+            case 7: box.OnEditKey(reader.Byte() % 4, reader.Byte() & 0xF); break;
+            case 8:
+            {
+                const std::uint16_t offset = reader.Value<std::uint16_t>();
+                const std::int64_t timeMs = reader.Value<std::uint16_t>();
+                box.OnPress(offset, timeMs, reader.Bool());
+                break;
+            }
+            case 9: box.OnDrag(reader.Value<std::uint16_t>()); break;
             default:
             {
                 const std::int32_t key = reader.Byte() % 40;

@@ -33,6 +33,8 @@ rm -f "$out"/ardour-*.png
 # A home of its own: the user's Ardour settings and plug-in folders stay untouched.
 work=$(mktemp -d)
 home=$work/home
+# The XDG folders follow that home too, for Ardour and for the plug-in's settings and documents.
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME
 xvfb_pid="" ardour_pid="" wm_pid=""
 cleanup() {
     [ -n "$ardour_pid" ] && kill "$ardour_pid" 2>/dev/null || true
@@ -413,7 +415,7 @@ id=$(dialog_named "Save Preset As")
 echo "Save As: window ${id:-none}"
 shot "$step-save-as-open"
 host_runs "Save As is up"
-close_with_button "$id" 359 387 "Save Preset As"
+close_with_button "$id" 499 387 "Save Preset As"
 shot "$step-save-as-closed-by-button"
 host_runs "Save As closed with Cancel"
 step=$((step + 1))

@@ -41,7 +41,7 @@ constexpr std::size_t kHostEventRoom = 2048;
 inline void UseTemporaryHome()
 {
     static const Velmor::Testing::CTemporaryFolder home;
-    static const bool set = setenv("HOME", home.Path().c_str(), 1) == 0;
+    static const bool set = setenv("HOME", home.Path().c_str(), 1) == 0 && unsetenv("XDG_CONFIG_HOME") == 0;
     (void)set;
 }
 

@@ -52,6 +52,7 @@ int main(int argc, char** argv)
         return Fail("cannot make a work folder");
     const std::string work = pattern;
     setenv("HOME", work.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME"); // or the settings would still be the builder's
     const CRenderHost host(options["--host"], options["--plugin"], work);
     std::string error;
     int result = 0;

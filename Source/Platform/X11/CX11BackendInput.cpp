@@ -296,7 +296,7 @@ void CX11Backend::Translate(const void* queued)
             if (xkb_state* state = mConnection->GetKeyboardState())
             {
                 keysym = xkb_state_key_get_one_sym(state, e->detail);
-                character = xkb_state_key_get_utf32(state, e->detail);
+                character = GetTypedCharacter(keysym, xkb_state_key_get_utf32(state, e->detail));
             }
             if (const std::uint32_t modifier = GetModifierOfKey(keysym))
             {
@@ -309,6 +309,7 @@ void CX11Backend::Translate(const void* queued)
             input.kind = press ? EBackendInput::kKeyDown : EBackendInput::kKeyUp;
             input.key = GetVirtualKey(keysym, character);
             input.characters = GetKeyCharacters(keysym, character);
+            input.editKey = GetEditKey(keysym);
             Deliver(input);
             return;
         }

@@ -5,6 +5,7 @@
 
 #include <xcb/xproto.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
 
 namespace Velmor::Platform::X11
 {
@@ -73,6 +74,29 @@ std::u32string GetKeyCharacters(std::uint32_t keysym, char32_t character)
         case Keys::kVirtualKeySpace:
         case Keys::kVirtualKeyCharacter: return character != 0 ? std::u32string(1, character) : std::u32string();
         default: return {};
+    }
+}
+
+char32_t GetTypedCharacter(std::uint32_t keysym, char32_t character)
+{
+    if (character < 0x20 || character == 0x7F)
+    {
+        const char32_t own = xkb_keysym_to_utf32(keysym);
+        if (own >= 0x20 && own != 0x7F)
+            return own;
+    }
+    return character;
+}
+
+std::int32_t GetEditKey(std::uint32_t keysym)
+{
+    switch (keysym)
+    {
+        case XKB_KEY_Home:
+        case XKB_KEY_KP_Home: return kBackendEditKeyHome;
+        case XKB_KEY_End:
+        case XKB_KEY_KP_End: return kBackendEditKeyEnd;
+        default: return kBackendEditKeyNone;
     }
 }
 

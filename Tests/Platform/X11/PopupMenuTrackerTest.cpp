@@ -5,9 +5,11 @@
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
+#include "Velmor/GUI/Widgets/ControlPainter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -138,6 +140,73 @@ TEST(X11MenuTrackerTest, APointOfTheOwnerWindowIsTakenToTheScreen)
     loop.RemoveTimer(timer);
     EXPECT_EQ(shown.x, 120);
     EXPECT_EQ(shown.y, 80);
+    GUI::CMenuBase::SetTracker(nullptr);
+    xcb_disconnect(user);
+}
+
+// On the server: a menu with a long preset name is as wide as that name; one wider than the
+// screen fills its width, elided, and the pointer on the item shows it whole.
+TEST(X11MenuTrackerTest, ALongItemWidensTheMenuAndAnElidedOneShowsItsTitle)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    GUI::Private::CGUIRunLoop loop;
+    CX11Backend backend;
+    ASSERT_TRUE(backend.Connect());
+    CPopupMenuTracker tracker(backend);
+    GUI::CMenuBase::SetTracker(&tracker);
+    xcb_connection_t* user = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(user), 0);
+    const SBackendRect monitor = backend.GetMonitorBounds(10, 10);
+    std::string huge = "Lo-fi and Bitcrush/";
+    while (huge.size() < 400)
+        huge += "A Very Long Preset Name ";
+    huge += "At The End";
+    struct CCase
+    {
+        const char* name;
+        std::string item;
+        bool elided;
+        const char* screenshot;
+    };
+    const CCase cases[] = {
+        {"a long preset name", "Closed Back 4x12 My Crunch (Tight Low End, Scooped Mids)", false, "menu-wide"},
+        {"wider than the screen", huge, true, "menu-elided"},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GUI::CPopupMenu menu;
+        menu.AddTextItem("Load...", "");
+        menu.AddTextItem(c.item.c_str(), "");
+        SBackendRect shown;
+        int step = 0;
+        std::string tooltip;
+        CFunctionCommand look([&] {
+            if (tracker.GetWindows().empty())
+                return;
+            if (step == 0)
+            {
+                shown = backend.GetWindowFrame(tracker.GetWindows().front());
+                FakeMotion(user, shown.x + 60, shown.y + 4 + 22 + 11);
+            }
+            else if (step == 1)
+            {
+                tooltip = tracker.GetTooltipText();
+                const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(user)).data->root;
+                WriteScreenshot(user, root, monitor.width, std::min(monitor.height, shown.y + 120), c.screenshot);
+                TypeKey(user, XKB_KEY_Escape);
+            }
+            ++step;
+        });
+        const int timer = loop.AddTimer(60, &look);
+        EXPECT_EQ(PopupAndRun(loop, backend, menu, 0, 0, 100), -1);
+        loop.RemoveTimer(timer);
+        const int needed = GUI::Widgets::ControlPainter::GetMenuWidth(menu, 0, 1 << 20);
+        EXPECT_EQ(shown.width, c.elided ? monitor.width : needed);
+        EXPECT_GT(shown.width, CPopupMenuTracker::kMenuWidth);
+        EXPECT_EQ(tooltip, c.elided ? c.item : "");
+        EXPECT_EQ(backend.GetWindowCount(), 0);
+    }
     GUI::CMenuBase::SetTracker(nullptr);
     xcb_disconnect(user);
 }

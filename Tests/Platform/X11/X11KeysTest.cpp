@@ -49,6 +49,43 @@ TEST(X11KeysTest, KeysymsBecomeVirtualKeysAndCharacters)
     }
 }
 
+// With Control held the keyboard state answers an ASCII control character for a letter; a
+// shortcut needs the letter, a special key keeps its own.
+TEST(X11KeysTest, ControlKeepsTheKeysOwnCharacterAndHomeAndEndAreEditKeys)
+{
+    using namespace GUI::Private;
+    struct CCase
+    {
+        std::uint32_t keysym;
+        char32_t stateCharacter;
+        char32_t typed;
+        std::int32_t editKey;
+    };
+    const CCase cases[] = {
+        {XKB_KEY_a, 0x01, U'a', kBackendEditKeyNone},
+        {XKB_KEY_A, 0x01, U'A', kBackendEditKeyNone},
+        {XKB_KEY_v, 0x16, U'v', kBackendEditKeyNone},
+        {XKB_KEY_bracketleft, 0x1B, U'[', kBackendEditKeyNone},
+        {XKB_KEY_a, U'a', U'a', kBackendEditKeyNone},
+        {XKB_KEY_Return, U'\r', U'\r', kBackendEditKeyNone},
+        {XKB_KEY_Escape, 0x1B, 0x1B, kBackendEditKeyNone},
+        {XKB_KEY_BackSpace, 0x08, 0x08, kBackendEditKeyNone},
+        {XKB_KEY_Delete, 0x7F, 0x7F, kBackendEditKeyNone},
+        {XKB_KEY_Home, 0, 0, kBackendEditKeyHome},
+        {XKB_KEY_KP_Home, 0, 0, kBackendEditKeyHome},
+        {XKB_KEY_End, 0, 0, kBackendEditKeyEnd},
+        {XKB_KEY_KP_End, 0, 0, kBackendEditKeyEnd},
+    };
+    for (const CCase& test : cases)
+    {
+        EXPECT_EQ(GetTypedCharacter(test.keysym, test.stateCharacter), test.typed) << std::hex << test.keysym;
+        EXPECT_EQ(GetEditKey(test.keysym), test.editKey) << std::hex << test.keysym;
+    }
+    // The shortcut arrives as the character key it is.
+    EXPECT_EQ(GetVirtualKey(XKB_KEY_a, GetTypedCharacter(XKB_KEY_a, 0x01)), Keys::kVirtualKeyCharacter);
+    EXPECT_EQ(GetVirtualKey(XKB_KEY_Home, 0), Keys::kVirtualKeyUnknown);
+}
+
 TEST(X11KeysTest, StatesBecomeModifiersAndButtons)
 {
     using namespace GUI::Private;

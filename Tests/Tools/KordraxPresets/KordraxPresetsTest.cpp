@@ -24,6 +24,7 @@
 #include "Platform/VST3Hosting/HostObjects.h"
 #include "PresetFigures.h"
 #include "Support/CTemporaryFolder.h"
+#include "Support/HomeFolder.h"
 
 namespace
 {
@@ -86,7 +87,7 @@ std::map<std::string, std::pair<std::string, double>> Parameters()
 class KordraxPresetsTest : public ::testing::Test
 {
 protected:
-    KordraxPresetsTest() { setenv("HOME", home.Path().c_str(), 1); }
+    KordraxPresetsTest() { Velmor::Testing::UseHomeFolder(home.Path()); }
     Velmor::Testing::CTemporaryFolder home;
 };
 
@@ -231,7 +232,7 @@ class CModule
 public:
     CModule()
     {
-        setenv("HOME", mHome.Path().c_str(), 1);
+        Velmor::Testing::UseHomeFolder(mHome.Path());
         mHandle = dlopen((kBundle / "Contents/x86_64-linux/Kordrax.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         auto entry = mHandle != nullptr ? reinterpret_cast<bool (*)(void*)>(dlsym(mHandle, "ModuleEntry")) : nullptr;
         if (entry != nullptr && entry(mHandle))

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderRuns.h"
+#include "Support/HomeFolder.h"
 #include "Support/TestDisplay.h"
 
 namespace
@@ -66,13 +67,8 @@ public:
     /** vst3-render on the copy, with the copy's home. */
     SRun Run(const std::string& arguments) const
     {
-        const char* oldHome = std::getenv("HOME");
-        const std::string savedHome = oldHome != nullptr ? oldHome : "";
-        setenv("HOME", mHome.c_str(), 1);
-        SRun run = RunRenderHost(mBundle.string(), arguments);
-        if (oldHome != nullptr)
-            setenv("HOME", savedHome.c_str(), 1);
-        return run;
+        const Velmor::Testing::CHomeFolderScope home(mHome.string());
+        return RunRenderHost(mBundle.string(), arguments);
     }
 
     /** The editor written to name.png with the given options before --editor-png; its size as

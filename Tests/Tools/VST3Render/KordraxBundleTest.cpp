@@ -14,6 +14,7 @@
 #include "Platform/VST3/IEditController.h"
 #include "Platform/VST3/IPluginFactory3.h"
 #include "Support/CTemporaryFolder.h"
+#include "Support/HomeFolder.h"
 
 namespace
 {
@@ -103,7 +104,7 @@ class KordraxModule : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("HOME", mHome.Path().c_str(), 1); // the plug-in's user folders stay in the test's folder
+        Velmor::Testing::UseHomeFolder(mHome.Path()); // the plug-in's user folders stay in the test's folder
         mModule = dlopen(KORDRAX_SO, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(mModule, nullptr) << dlerror();
         auto moduleEntry = reinterpret_cast<bool (*)(void*)>(dlsym(mModule, "ModuleEntry"));

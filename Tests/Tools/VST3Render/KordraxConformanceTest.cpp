@@ -24,6 +24,7 @@
 #include "Platform/VST3Hosting/BlockObjects.h"
 #include "Platform/VST3Hosting/HostObjects.h"
 #include "Support/CTemporaryFolder.h"
+#include "Support/HomeFolder.h"
 
 #include "HostedInstance.h"
 
@@ -81,7 +82,7 @@ public:
 private:
     CModule()
     {
-        setenv("HOME", mHome.Path().c_str(), 1);
+        Velmor::Testing::UseHomeFolder(mHome.Path());
         mHandle = dlopen(BundleBinary().c_str(), RTLD_NOW | RTLD_LOCAL);
         if (mHandle == nullptr)
             return;

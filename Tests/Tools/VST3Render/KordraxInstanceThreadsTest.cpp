@@ -14,6 +14,7 @@
 #include "Platform/VST3/IPlugView.h"
 #include "Platform/VST3/IPluginFactory.h"
 #include "Support/CTemporaryFolder.h"
+#include "Support/HomeFolder.h"
 
 #include "Support/TestDisplay.h"
 
@@ -33,7 +34,7 @@ TEST(KordraxInstanceThreads, InstancesWithEditorsMadeAtOnceOnSeveralThreads)
 {
     VELMOR_REQUIRE_EDITOR_DISPLAY();
     Velmor::Testing::CTemporaryFolder home;
-    setenv("HOME", home.Path().c_str(), 1);
+    Velmor::Testing::UseHomeFolder(home.Path());
     void* module = dlopen(KORDRAX_BUNDLE "/Contents/x86_64-linux/Kordrax.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(module, "ModuleEntry"));

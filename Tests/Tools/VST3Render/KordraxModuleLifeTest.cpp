@@ -17,6 +17,7 @@
 #include "Platform/VST3Hosting/HostObjects.h"
 #include "Support/AllocationCounter.h"
 #include "Support/CTemporaryFolder.h"
+#include "Support/HomeFolder.h"
 
 // The bundle's life in one host process: loaded, run, unloaded and loaded again as hosts do when
 // they rescan or reopen a project. This binary keeps the leak check on: whatever the module leaves
@@ -158,7 +159,7 @@ SRender LoadRenderUnload(const std::function<void(IComponent&)>& whileLoaded = {
 TEST(KordraxModuleLife, UnloadedAndLoadedAgainRendersTheSameAndLeavesNoThread)
 {
     Velmor::Testing::CTemporaryFolder home;
-    setenv("HOME", home.Path().c_str(), 1);
+    Velmor::Testing::UseHomeFolder(home.Path());
     const int threads = CountThreads();
     const SRender first = LoadRenderUnload();
     EXPECT_EQ(CountThreads(), threads) << "threads of the first load still run";
@@ -177,7 +178,7 @@ TEST(KordraxModuleLife, UnloadedAndLoadedAgainRendersTheSameAndLeavesNoThread)
 TEST(KordraxModuleLife, ProcessAllocatesNothingAfterTheFirstBlock)
 {
     Velmor::Testing::CTemporaryFolder home;
-    setenv("HOME", home.Path().c_str(), 1);
+    Velmor::Testing::UseHomeFolder(home.Path());
     const SRender render = LoadRenderUnload();
     EXPECT_GT(render.allocationsAtCreation, 100);
     EXPECT_EQ(render.allocationsAfterFirstBlock, 0);
@@ -201,7 +202,7 @@ std::vector<std::string> MappedFiles()
 TEST(KordraxModuleLife, WithoutAnEditorNoGUIScriptXMLOrNetworkLibraryIsLoaded)
 {
     Velmor::Testing::CTemporaryFolder home;
-    setenv("HOME", home.Path().c_str(), 1);
+    Velmor::Testing::UseHomeFolder(home.Path());
     std::vector<std::string> mapped;
     const SRender render = LoadRenderUnload([&](IComponent& component) {
         Velmor::Platform::VST3Hosting::CMemoryStream state;

@@ -24,6 +24,7 @@
 #include "Platform/VST3Hosting/BlockObjects.h"
 #include "Platform/VST3Hosting/HostObjects.h"
 #include "Support/CTemporaryFolder.h"
+#include "Support/HomeFolder.h"
 
 #include "HostEditorFrame.h"
 #include "HostedInstance.h"
@@ -91,7 +92,7 @@ private:
                  fs::copy_options::recursive);
         mModel = bundle / "Contents" / "Resources" / "Kordrax data" / "Model" / "model.model";
         fs::create_directories(mFolder / "home");
-        setenv("HOME", (mFolder / "home").c_str(), 1);
+        Velmor::Testing::UseHomeFolder(mFolder / "home");
         mHandle = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (mHandle == nullptr)
             return;

@@ -17,6 +17,7 @@
 #include "Platform/AudioFile/AudioFileReading.h"
 #include "Platform/AudioFile/CFloatWavWriter.h"
 #include "Support/CTemporaryFolder.h"
+#include "Support/HomeFolder.h"
 
 namespace Velmor::Testing
 {
@@ -76,7 +77,7 @@ inline std::vector<char> ReadBytes(const std::string& path)
 // the host unloads the bundle at exit, after which nothing of it may be left allocated.
 inline void UseProductEnvironment(const CTemporaryFolder& folder)
 {
-    setenv("HOME", folder.Path().c_str(), 1);
+    UseHomeFolder(folder.Path());
 }
 
 inline std::vector<float> Sine(std::size_t length, float amplitude)

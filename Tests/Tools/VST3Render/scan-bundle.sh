@@ -13,7 +13,7 @@ fi
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 status=0
-output=$(HOME="$home" LD_LIBRARY_PATH="$(dirname "$scanner")" timeout 60 "$scanner" -f -v "$bundle" 2>&1) || status=$?
+output=$(env -u XDG_CONFIG_HOME HOME="$home" LD_LIBRARY_PATH="$(dirname "$scanner")" timeout 60 "$scanner" -f -v "$bundle" 2>&1) || status=$?
 echo "$output"
 if [ "$status" -ne 0 ]; then
     echo "scanner failed with exit code $status"

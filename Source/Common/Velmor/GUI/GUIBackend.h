@@ -30,6 +30,8 @@ using Private::kBackendModifierAlt;
 using Private::kBackendModifierCmd;
 using Private::kBackendModifierCtrl;
 using Private::kBackendModifierShift;
+using Private::kBackendEditKeyEnd;
+using Private::kBackendEditKeyHome;
 
 /** The run loop of the main thread, and the scope in which a modal window or menu runs it. */
 using Private::CGUIRunLoop;

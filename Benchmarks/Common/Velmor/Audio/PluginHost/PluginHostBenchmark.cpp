@@ -534,7 +534,10 @@ void RunKordraxEditor(benchmark::State& state, EEditorHost host)
     // A home of its own: no settings of the machine choose another skin or ask anything.
     char home[] = "/tmp/velmor-bench-home-XXXXXX";
     if (mkdtemp(home) != nullptr)
+    {
         setenv("HOME", home, 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
     CEditorDisplay display;
     if (!display.IsReady())
     {

@@ -1,7 +1,9 @@
 #include "Velmor/DataModel/GUIWidgets/CGUISysEditBoxes.h"
 
 #include "Velmor/DataModel/GUIWidgets/TypedKeys.h"
+#include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/IEvent.h"
+#include "Velmor/GUI/Widgets/CTextEditBox.h"
 
 #include <string>
 
@@ -46,6 +48,7 @@ void CGUISysEditBoxBase::SetLook(const GUI::Widgets::ControlPainter::STextFieldL
 
 void CGUISysEditBoxBase::OnFocusChanged()
 {
+    mPressedSinceFocus = false;
     if (HasFocus())
     {
         GetBox().OnFocusGained();
@@ -64,7 +67,20 @@ void CGUISysEditBoxBase::CGraphics::Draw(Graphics::IDrawSurface& surface)
 
 void CGUISysEditBoxBase::CMouse::OnLeftButtonDown(GUI::IMouseEvent& event)
 {
+    // The first press since the box took the focus (on it, or by the mouse coming over it) keeps
+    // all of it selected; later ones place the caret, a second the word, a third all.
     mBox.SetFocus(true);
+    const bool first = !mBox.mPressedSinceFocus;
+    mBox.mPressedSinceFocus = true;
+    if (!first)
+    {
+        const auto* input = static_cast<const GUI::SBackendInput*>(event.GetNativeEvent().GetBackendInput());
+        GUI::Widgets::CTextEditBox& box = mBox.GetBox();
+        box.OnPress(GUI::Widgets::ControlPainter::GetTextFieldOffset(Core::C2DRectangle(Core::C2DPoint(0, 0), mBox.GetSize()),
+                                                                      box, event.GetPosition().x),
+                    input != nullptr ? input->timeMs : 0, event.IsKeyDown(GUI::kModifierShift));
+        mBox.mGraphics.Changed();
+    }
     GUI::CMouseTarget::OnLeftButtonDown(event);
 }
 
@@ -79,7 +95,8 @@ void CGUISysEditBoxBase::CKeyboard::OnKeyDown(GUI::IKeyEvent& event)
     std::u32string characters;
     std::uint32_t modifiers = 0;
     ReadTypedKey(event, characters, modifiers);
-    mBox.GetBox().OnKeyDown(event.GetKey(), characters, modifiers);
+    if (!mBox.GetBox().OnEditKey(ReadEditKey(event), modifiers))
+        mBox.GetBox().OnKeyDown(event.GetKey(), characters, modifiers);
     mBox.mGraphics.Changed();
 }
 

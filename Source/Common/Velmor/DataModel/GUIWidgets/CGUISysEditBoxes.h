@@ -79,6 +79,7 @@ private:
     Core::TCommand<CGUISysEditBoxBase> mFocusCommand{this, &CGUISysEditBoxBase::OnFocusChanged};
     Core::TCommand<CGUISysEditBoxBase> mModelCommand{this, &CGUISysEditBoxBase::OnModelChanged};
     Core::IEventProvider* mModelChanged = nullptr;
+    bool mPressedSinceFocus = false;
 };
 
 /** A string in a text box; with change on type every keystroke is written, otherwise the text is

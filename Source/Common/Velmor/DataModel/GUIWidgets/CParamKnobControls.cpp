@@ -16,14 +16,6 @@ double FineFactor(const Controls::IParamControl& control)
     return control.IsPositionsZoomed() && zoom > 0 ? 1.0 / zoom : 1.0;
 }
 
-/** Begin, write, end: one complete gesture. */
-void WriteAsGesture(Controls::IParamControl& control, double position)
-{
-    control.BeginCapture();
-    control.SetValue(position);
-    control.EndCapture();
-}
-
 } // namespace
 
 void ResetAsGesture(Controls::IParamControl& control)
@@ -61,6 +53,7 @@ Core::C2DPoint CParamKnobMouseControl::HostPosition(GUI::IMouseEvent& event)
 void CParamKnobMouseControl::OnLeftButtonDown(GUI::IMouseEvent& event)
 {
     GUI::CMouseTarget::OnLeftButtonDown(event);
+    mWheel.End();
     mControl.SetPositionsZoomed(event.IsKeyDown(GUI::kModifierShift));
     if (IsResetModifierDown(event))
     {
@@ -119,6 +112,7 @@ void CParamKnobMouseControl::OnLeftDoubleClick(GUI::IMouseEvent& event)
 void CParamKnobMouseControl::OnRightButtonDown(GUI::IMouseEvent& event)
 {
     GUI::CMouseTarget::OnRightButtonDown(event);
+    mWheel.End();
     mControl.BeginCapture();
     mControl.ResetToDefault();
 }
@@ -138,7 +132,11 @@ void CParamKnobMouseControl::OnMouseWheel(GUI::IMouseWheelEvent& event)
         notches = -notches;
     const double step = PositionStep(mControl, mPixelRange);
     if (step != 0.0 && notches != 0.0)
-        WriteAsGesture(mControl, mControl.GetValue() + notches * step);
+    {
+        mWheel.BeginNotch();
+        mControl.SetValue(mControl.GetValue() + notches * step);
+        mWheel.EndNotch();
+    }
     mControl.SetPositionsZoomed(false);
 }
 

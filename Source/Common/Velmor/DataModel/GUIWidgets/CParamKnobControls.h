@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/Geometry/C2DPoint.h"
 #include "Velmor/DataModel/GUIWidgets/CFineEditDialogOwner.h"
+#include "Velmor/DataModel/GUIWidgets/CWheelGesture.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/IEvent.h"
 
@@ -69,6 +70,7 @@ private:
     double mPixelRange = 60.0;
     bool mHorizontal = false;
     CFineEditDialogOwner mFineEdit;
+    CWheelGesture mWheel{mControl};
 };
 
 /** Arrows, pages, "+" and "-" step the parameter, "d" writes the default. A key press opens a

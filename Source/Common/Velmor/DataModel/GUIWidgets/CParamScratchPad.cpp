@@ -65,6 +65,7 @@ void CScratchPadMouseControl::SetXYZoomed(bool zoomed)
 void CScratchPadMouseControl::OnLeftButtonDown(GUI::IMouseEvent& event)
 {
     GUI::CMouseTarget::OnLeftButtonDown(event);
+    mWheel.End();
     if (IsResetModifierDown(event))
     {
         ResetAll(mX, mY, mZ);
@@ -135,9 +136,9 @@ void CScratchPadMouseControl::OnMouseWheel(GUI::IMouseWheelEvent& event)
     const double step = PositionStep(mZ, mZRange);
     if (step != 0.0 && notches != 0.0)
     {
-        mZ.BeginCapture();
+        mWheel.BeginNotch();
         mZ.SetValue(mZ.GetValue() + notches * step);
-        mZ.EndCapture();
+        mWheel.EndNotch();
     }
     mZ.SetPositionsZoomed(false);
 }
@@ -154,6 +155,7 @@ void CScratchPadMouseControl::OnLeftDoubleClick(GUI::IMouseEvent& event)
 void CScratchPadMouseControl::OnRightButtonDown(GUI::IMouseEvent& event)
 {
     GUI::CMouseTarget::OnRightButtonDown(event);
+    mWheel.End();
     mX.BeginCapture();
     mX.ResetToDefault();
     mY.BeginCapture();

@@ -3,6 +3,7 @@
 #include "Velmor/Core/Geometry/C2DPoint.h"
 #include "Velmor/DataModel/Controls/CParamControl.h"
 #include "Velmor/DataModel/GUIWidgets/CFineEditDialogOwner.h"
+#include "Velmor/DataModel/GUIWidgets/CWheelGesture.h"
 #include "Velmor/DataModel/GUIWidgets/ImageWidgets/CPushableWidgetState.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/CLightWidget.h"
@@ -78,6 +79,7 @@ private:
     bool mFineEditEnabled = true;
     bool mDoubleClickResets = false;
     CFineEditDialogOwner mFineEdit;
+    CWheelGesture mWheel{mZ};
 };
 
 /** Arrows move x and y, pages move y by large steps, "+" and "-" step z, "d" writes the three

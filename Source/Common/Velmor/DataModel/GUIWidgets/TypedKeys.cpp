@@ -25,4 +25,10 @@ void ReadTypedKey(GUI::IKeyEvent& event, std::u32string& characters, std::uint32
     modifiers = bits;
 }
 
+std::int32_t ReadEditKey(GUI::IKeyEvent& event)
+{
+    const auto* input = static_cast<const GUI::SBackendInput*>(event.GetNativeEvent().GetBackendInput());
+    return input != nullptr ? input->editKey : 0;
+}
+
 } // namespace Velmor::DataModel::GUIWidgets

@@ -26,6 +26,13 @@ bool SameWithoutCase(const std::string& a, const std::string& b)
            });
 }
 
+std::string WithoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 std::string Join(const std::string& folder, const std::string& name)
 {
     return folder == "/" ? "/" + name : folder + "/" + name;
@@ -92,6 +99,21 @@ bool CFileChooserModel::OpenFolder(const std::string& folder)
     mSelected = -1;
     mCut = cut;
     return true;
+}
+
+int CFileChooserModel::GetCurrentPlace() const
+{
+    for (std::size_t i = 0; i < mRequest.places.size(); ++i)
+        if (WithoutTrailingSlash(mRequest.places[i].folder) == WithoutTrailingSlash(mFolder))
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool CFileChooserModel::OpenPlace(int index)
+{
+    if (index < 0 || index >= static_cast<int>(mRequest.places.size()))
+        return false;
+    return OpenFolder(mRequest.places[static_cast<std::size_t>(index)].folder);
 }
 
 bool CFileChooserModel::GoUp()

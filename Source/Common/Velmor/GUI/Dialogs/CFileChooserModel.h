@@ -25,6 +25,13 @@ public:
     explicit CFileChooserModel(const SFileRequest& request);
 
     const std::string& GetFolder() const { return mFolder; }
+    /** The request's places, and the one the folder is (-1: none). */
+    const std::vector<SFilePlace>& GetPlaces() const { return mRequest.places; }
+    int GetCurrentPlace() const;
+    /** Opens a place's folder; false (nothing changed) when it cannot be read. */
+    bool OpenPlace(int index);
+    /** Whether there is a folder above this one. */
+    bool HasParent() const { return mFolder != "/"; }
     const std::vector<SEntry>& GetEntries() const { return mEntries; }
     int GetSelected() const { return mSelected; }
     const std::string& GetName() const { return mName; }

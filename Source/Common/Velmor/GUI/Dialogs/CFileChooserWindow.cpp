@@ -16,7 +16,10 @@ namespace
 {
 using Widgets::ControlPainter::kListRowHeight;
 constexpr int kPad = 16;
-const SBackendRect kList{kPad, 40, CFileChooserWindow::kWidth - 2 * kPad, 12 * kListRowHeight + 2};
+constexpr int kPlacesWidth = 140;
+const SBackendRect kPlaces{kPad, 40, kPlacesWidth, 12 * kListRowHeight + 2};
+const SBackendRect kList{kPad + kPlacesWidth + 10, 40, CFileChooserWindow::kWidth - 2 * kPad - kPlacesWidth - 10,
+                         12 * kListRowHeight + 2};
 const SBackendRect kNameField{70, 330, CFileChooserWindow::kWidth - 70 - kPad, 26};
 const SBackendRect kOk{CFileChooserWindow::kWidth - kPad - 90, 374, 90, 26};
 const SBackendRect kCancel{CFileChooserWindow::kWidth - kPad - 190, 374, 90, 26};
@@ -123,6 +126,9 @@ private:
         Follow();
     }
 
+    /** The list's rows: ".." first where there is a folder above. */
+    int ParentRows() const { return mModel.HasParent() ? 1 : 0; }
+
     /** The name field shows the model's name after the list changed it. */
     void Follow()
     {
@@ -130,9 +136,40 @@ private:
             mNameText.SetValue(mModel.GetName().c_str());
         const int visible = kList.height / kListRowHeight;
         if (mModel.GetSelected() >= 0)
-            mFirst = std::clamp(mFirst, mModel.GetSelected() - visible + 1, mModel.GetSelected());
+        {
+            const int row = mModel.GetSelected() + ParentRows();
+            mFirst = std::clamp(mFirst, row - visible + 1, row);
+        }
         else
             mFirst = 0;
+    }
+
+    void OnListPress(const SBackendInput& input)
+    {
+        const int row = mFirst + (input.y - kList.y - 1) / kListRowHeight;
+        if (row < ParentRows())
+        {
+            mModel.GoUp();
+            mLastClick = -1000;
+        }
+        else if (const int entry = row - ParentRows();
+                 entry == mModel.GetSelected() && entry >= 0 && input.timeMs - mLastClick <= 500)
+        {
+            mLastClick = -1000;
+            Activate();
+            return;
+        }
+        else
+        {
+            mModel.Select(entry);
+            mLastClick = input.timeMs;
+        }
+        Follow();
+    }
+
+    std::size_t NameOffsetAt(std::int32_t x) const
+    {
+        return Widgets::ControlPainter::GetTextFieldOffset(ToRectangle(kNameField), mName, x);
     }
 
     void OnBackendInput(const SBackendInput& input) override
@@ -156,24 +193,34 @@ private:
                     mModel.GoUp();
                     Follow();
                 }
+                else if (mName.OnEditKey(input.editKey, input.modifiers))
+                    break;
                 else if (mName.OnKeyDown(input.key, input.characters, input.modifiers))
                     mModel.SetName(mName.GetText());
                 break;
             case EBackendInput::kButtonDown:
-                if (input.button == 0 && Inside(kList, input.x, input.y))
+                mSelectingName = false;
+                if (input.button != 0)
+                    break;
+                if (Inside(kList, input.x, input.y))
+                    OnListPress(input);
+                else if (Inside(kPlaces, input.x, input.y))
                 {
-                    const int row = mFirst + (input.y - kList.y - 1) / kListRowHeight;
-                    if (row == mModel.GetSelected() && input.timeMs - mLastClick <= 500)
-                        Activate();
-                    else
-                    {
-                        mModel.Select(row);
+                    if (mModel.OpenPlace((input.y - kPlaces.y - 1) / kListRowHeight))
                         Follow();
-                    }
-                    mLastClick = input.timeMs;
+                }
+                else if (Inside(kNameField, input.x, input.y))
+                {
+                    mName.OnPress(NameOffsetAt(input.x), input.timeMs, (input.modifiers & kBackendModifierShift) != 0);
+                    mSelectingName = true;
                 }
                 break;
+            case EBackendInput::kMotion:
+                if (mSelectingName && (input.buttons & kBackendButtonLeft) != 0)
+                    mName.OnDrag(NameOffsetAt(input.x));
+                break;
             case EBackendInput::kButtonUp:
+                mSelectingName = false;
                 if (input.button == 0 && Inside(kOk, input.x, input.y))
                     Answer(true);
                 else if (input.button == 0 && Inside(kCancel, input.x, input.y))
@@ -195,7 +242,12 @@ private:
 
     void Draw()
     {
+        std::vector<std::string> places;
+        for (const SFilePlace& place : mModel.GetPlaces())
+            places.push_back(place.name);
         std::vector<std::string> rows;
+        if (mModel.HasParent())
+            rows.emplace_back("..");
         for (const CFileChooserModel::SEntry& entry : mModel.GetEntries())
             rows.push_back(entry.folder ? entry.name + "/" : entry.name);
         PaintWindow(mBackend, mWindow, [&](Graphics::IDrawSurface& surface) {
@@ -204,7 +256,9 @@ private:
                                   Core::C2DRectangle(0, 0, CFileChooserWindow::kWidth, CFileChooserWindow::kHeight));
             PaintLabel(surface, Core::C2DRectangle(kPad, 10, CFileChooserWindow::kWidth - 2 * kPad, 22),
                        mModel.GetFolder().c_str(), true);
-            PaintList(surface, ToRectangle(kList), rows, mModel.GetSelected(), mFirst);
+            PaintList(surface, ToRectangle(kPlaces), places, mModel.GetCurrentPlace(), 0);
+            PaintList(surface, ToRectangle(kList), rows,
+                      mModel.GetSelected() >= 0 ? mModel.GetSelected() + ParentRows() : -1, mFirst);
             PaintLabel(surface, Core::C2DRectangle(kPad, kNameField.y, 50, kNameField.height), "Name:", false);
             PaintTextField(surface, ToRectangle(kNameField), mName, true);
             PaintButton(surface, ToRectangle(kCancel), "Cancel", false, false, true);
@@ -223,6 +277,7 @@ private:
     BackendWindow mWindow = 0;
     int mFirst = 0;
     std::int64_t mLastClick = -1000;
+    bool mSelectingName = false;
     bool mDone = false;
     bool mAnswered = false;
     std::string mAnswer;

@@ -8,15 +8,17 @@ namespace Velmor::GUI::Dialogs
 {
 
 /** The file and folder chooser of the dialogs where the display has none of its own (X11): a
-    modal window of ours with the folder, a list of its subfolders and files, a name field, OK and
-    Cancel, on any backend. Up and Down move in the list, Enter opens a folder or answers,
-    Backspace with an empty name goes up, Escape and the close box cancel; a click selects, a
-    second click on the same row opens. Transient for the top-level window holding the parent,
-    centred on it. ChooseAsync shows it and returns (one at a time; another answers cancelled). */
+    modal window of ours with the folder, the request's places, a list of the folder's parent
+    ("..") and its subfolders and files, a name field, OK and Cancel, on any backend. Up and Down
+    move in the list, Enter opens a folder or answers, Backspace with an empty name goes up,
+    Escape and the close box cancel; a click on a place or on ".." opens it, a click on a row
+    selects it and a second click on the same row within half a second opens it (a file
+    answers). Transient for the top-level window holding the parent, centred on it. ChooseAsync
+    shows it and returns (one at a time; another answers cancelled). */
 class CFileChooserWindow final : public IFileChooser
 {
 public:
-    static constexpr int kWidth = 520;
+    static constexpr int kWidth = 660;
     static constexpr int kHeight = 420;
 
     explicit CFileChooserWindow(const CGUIContext& context);

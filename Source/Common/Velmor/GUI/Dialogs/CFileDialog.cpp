@@ -1,8 +1,14 @@
 #include "Velmor/GUI/Dialogs/CFileDialog.h"
 
 #include "Velmor/System/Files/CFilePath.h"
+#include "Velmor/System/Files/UserFolders.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace Velmor::GUI::Dialogs
 {
@@ -11,6 +17,9 @@ namespace
 {
 // Plug-in instances made at once on several host threads set and read it.
 std::atomic<IFileChooser*> gChooser{nullptr};
+
+std::mutex gPlacesLock;
+std::vector<SFilePlace> gPlaces;
 
 std::string Normalized(const char* path)
 {
@@ -21,6 +30,37 @@ std::string Normalized(const char* path)
     return normalized.GetPath();
 }
 } // namespace
+
+void SetFileChooserPlaces(std::vector<SFilePlace> places)
+{
+    std::lock_guard<std::mutex> guard(gPlacesLock);
+    gPlaces = std::move(places);
+}
+
+std::vector<SFilePlace> GetFileChooserPlaces()
+{
+    std::vector<SFilePlace> places;
+    const auto add = [&](const std::string& name, const std::string& folder) {
+        std::string path = Normalized(folder.c_str());
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        struct stat info{};
+        if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            std::any_of(places.begin(), places.end(), [&](const SFilePlace& place) { return place.folder == path; }))
+            return;
+        places.push_back(SFilePlace{name, path});
+    };
+    const auto folderOf = [](char* text) {
+        const std::unique_ptr<char[]> owned(text);
+        return owned != nullptr ? std::string(owned.get()) : std::string();
+    };
+    add("Home", folderOf(System::GetUserHomePath()));
+    add("Documents", folderOf(System::GetUserDocumentsPath()));
+    std::lock_guard<std::mutex> guard(gPlacesLock);
+    for (const SFilePlace& place : gPlaces)
+        add(place.name, place.folder);
+    return places;
+}
 
 void SetFileChooser(IFileChooser* chooser)
 {
@@ -88,6 +128,7 @@ SFileRequest CFileDialog::MakeRequest() const
     request.file = mFile;
     request.types = mTypes;
     request.openBundles = mOpenBundles;
+    request.places = GetFileChooserPlaces();
     // A start file with a folder part, or without a start folder, gives the folder.
     if (!request.file.empty() && (request.folder.empty() || request.file.find('/') != std::string::npos))
     {
@@ -140,6 +181,7 @@ bool CFolderSelectDialog::DoModal(BackendWindow parent, std::string& path)
     SFileRequest request;
     request.kind = SFileRequest::EKind::kFolder;
     request.folder = mFolder;
+    request.places = GetFileChooserPlaces();
     std::string chosen;
     IFileChooser* chooser = gChooser.load();
     if (chooser == nullptr || !chooser->Choose(parent, request, chosen))
@@ -153,6 +195,7 @@ void CFolderSelectDialog::DoModalAsync(BackendWindow parent, IFileChooser::FChos
     SFileRequest request;
     request.kind = SFileRequest::EKind::kFolder;
     request.folder = mFolder;
+    request.places = GetFileChooserPlaces();
     IFileChooser* chooser = gChooser.load();
     if (chooser == nullptr)
     {

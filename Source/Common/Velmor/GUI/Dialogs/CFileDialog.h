@@ -10,6 +10,13 @@ namespace Velmor::GUI::Dialogs
 {
 
 /** What a file chooser is asked to show. */
+/** A folder a chooser offers beside its list, under a name. */
+struct SFilePlace
+{
+    std::string name;
+    std::string folder;
+};
+
 struct SFileRequest
 {
     enum class EKind
@@ -24,6 +31,7 @@ struct SFileRequest
     std::string file;                // proposed name, "" for none
     std::vector<std::string> types;  // allowed extensions without the dot, empty for all
     bool openBundles = true;         // bundles and packages browsed as folders
+    std::vector<SFilePlace> places;  // offered beside the list
 };
 
 /** Lets the user choose: the modal chooser window on a display, a script in tests. */
@@ -52,6 +60,12 @@ public:
 /** The chooser dialogs use (null: every dialog answers as cancelled). [main thread] only. */
 void SetFileChooser(IFileChooser* chooser);
 IFileChooser* GetFileChooser();
+
+/** The places every dialog offers after the user's home and documents folders: a product's own
+    folders, replaced whole. [not audio] */
+void SetFileChooserPlaces(std::vector<SFilePlace> places);
+/** "Home" and "Documents", then the places set; only folders that exist, each once. */
+std::vector<SFilePlace> GetFileChooserPlaces();
 
 /** The path with "." and the extension appended when its last component has none (a dot in
     a folder name does not count; a leading dot starts a hidden name, not an extension). */

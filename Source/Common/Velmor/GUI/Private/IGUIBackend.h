@@ -51,6 +51,15 @@ enum : std::uint32_t
     kBackendButtonMiddle = 1u << 2,
 };
 
+/** Values of SBackendInput::editKey: editing keys the toolkit's virtual keys have no name for
+    (their key is 38), which only the toolkit's own text fields take. */
+enum EBackendEditKey : std::int32_t
+{
+    kBackendEditKeyNone = 0,
+    kBackendEditKeyHome = 1,
+    kBackendEditKeyEnd = 2,
+};
+
 enum class EBackendInput : std::int32_t
 {
     kButtonDown,
@@ -85,6 +94,7 @@ struct SBackendInput
     double wheelY = 0.0;
     std::int32_t key = 38;         // the toolkit's virtual key (0 a character key, 38 none)
     std::u32string characters;     // what the key produced, as code points
+    std::int32_t editKey = 0;      // EBackendEditKey
     SBackendRect rect;
 };
 

@@ -1,6 +1,7 @@
 #include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
 
 #include "Velmor/GUI/GUIBackend.h"
+#include "Velmor/GUI/Private/CTooltipPopup.h"
 #include "Velmor/GUI/Widgets/CMenuNavigator.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
 
@@ -70,7 +71,8 @@ private:
     std::shared_ptr<SPending> mPending;
 };
 
-CPopupMenuTracker::CPopupMenuTracker(const CGUIContext& context) : mBackend(context.GetBackend())
+CPopupMenuTracker::CPopupMenuTracker(const CGUIContext& context)
+    : mBackend(context.GetBackend()), mTooltip(std::make_unique<Private::CTooltipPopup>(mBackend, mNoRest))
 {
 }
 
@@ -194,6 +196,8 @@ void CPopupMenuTracker::Close(bool post, std::int32_t releaseKey)
         item = mNavigator->GetChosenItem();
     }
     mMenu = nullptr;
+    mTooltip->Hide();
+    mTooltipText.clear();
     if (!mWindows.empty())
         mBackend.ReleaseInput();
     for (auto window = mWindows.rbegin(); window != mWindows.rend(); ++window)
@@ -245,6 +249,9 @@ void CPopupMenuTracker::Sync()
     {
         const int level = static_cast<int>(mWindows.size());
         CMenuBase& menu = mNavigator->GetMenu(level);
+        // As wide as its widest item, within the monitor.
+        const int width = ControlPainter::GetMenuWidth(
+            menu, kMenuWidth, mScreen.width > 0 ? std::max<std::int32_t>(mScreen.width, kMenuWidth) : kMenuWidth);
         SBackendRect frame;
         if (level > 0)
         {
@@ -252,10 +259,10 @@ void CPopupMenuTracker::Sync()
             const SBackendRect parent = mFrames.back();
             const std::int32_t top =
                 parent.y + ItemTop(mNavigator->GetMenu(level - 1), mNavigator->GetHighlighted(level - 1)) - kMargin;
-            frame = Place(mScreen, parent.x, top, kMenuWidth, MenuHeight(menu), &parent);
+            frame = Place(mScreen, parent.x, top, width, MenuHeight(menu), &parent);
         }
         else
-            frame = Place(mScreen, mOrigin.x, mOrigin.y, kMenuWidth, MenuHeight(menu), nullptr);
+            frame = Place(mScreen, mOrigin.x, mOrigin.y, width, MenuHeight(menu), nullptr);
         SBackendWindowParams params;
         params.frame = frame;
         params.type = 3;
@@ -310,6 +317,7 @@ void CPopupMenuTracker::OnBackendInput(const SBackendInput& input)
         case EBackendInput::kMotion:
             if (level >= 0 && itemAt(level) >= 0)
                 mNavigator->OnHover(level, itemAt(level));
+            FollowTooltip(input, level, level >= 0 ? itemAt(level) : -1);
             break;
         case EBackendInput::kButtonDown:
             // A press outside every menu dismisses; inside, the release chooses.
@@ -330,6 +338,24 @@ void CPopupMenuTracker::OnBackendInput(const SBackendInput& input)
         Sync();
     else
         Close(true, input.kind == EBackendInput::kKeyDown ? input.key : -1);
+}
+
+void CPopupMenuTracker::FollowTooltip(const SBackendInput& input, int level, int item)
+{
+    std::string full;
+    if (level >= 0 && item >= 0)
+    {
+        const CMenuBase::SItemView view = mNavigator->GetMenu(level).GetItem(item);
+        const int width = mFrames[static_cast<std::size_t>(level)].width;
+        if (view.kind != CMenuBase::EItemKind::kSeparator && ControlPainter::GetMenuItemText(view.title, width) != view.title)
+            full = view.title;
+    }
+    if (full == mTooltipText)
+        return;
+    mTooltip->Hide();
+    mTooltipText = full;
+    if (!full.empty() && !mTooltip->Show(input.window, Core::C2DPoint(input.x, input.y), full))
+        mTooltipText.clear();
 }
 
 void CPopupMenuTracker::EndScope()

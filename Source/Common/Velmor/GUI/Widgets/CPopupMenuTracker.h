@@ -1,10 +1,17 @@
 #pragma once
 
 #include "Velmor/GUI/CGUIContext.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/CMenu.h"
 
 #include <memory>
+#include <string>
 #include <vector>
+
+namespace Velmor::GUI::Private
+{
+class CTooltipPopup;
+}
 
 namespace Velmor::GUI::Widgets
 {
@@ -18,10 +25,13 @@ class CMenuNavigator;
     windows held back meanwhile. A choice, Escape or a press outside every menu (other
     applications' windows too) closes it; the chosen item runs on a later turn of the loop, after
     the windows went and the grab was released. One menu is up at a time: another's Track
-    dismisses it. */
+    dismisses it. A menu is as wide as its widest item, up to its monitor's width; a title that
+    is still too wide is elided in the middle, and its whole text shows as a tooltip while the
+    pointer is on it. */
 class CPopupMenuTracker final : public IMenuTracker, private IBackendInputSink
 {
 public:
+    /** The narrowest menu. */
     static constexpr int kMenuWidth = 200;
     /** How far a submenu overlaps the menu it opens from. */
     static constexpr int kSubMenuOverlap = 4;
@@ -40,6 +50,8 @@ public:
     void Dismiss();
     /** The windows shown now, outermost first (for tests). */
     const std::vector<BackendWindow>& GetWindows() const { return mWindows; }
+    /** The text of the tooltip shown, empty for none (for tests). */
+    const std::string& GetTooltipText() const { return mTooltipText; }
 
     /** Where a menu of the size goes inside the screen: a menu at a point opens below and right
         of it, flipped above or shifted left where it does not fit; a submenu opens beside the
@@ -60,6 +72,8 @@ private:
         menu closed by a key press keeps its input scope for that key's release. */
     void Close(bool post, std::int32_t releaseKey = -1);
     void EndScope();
+    /** The elided item under the pointer shows its whole title; any other hides it. */
+    void FollowTooltip(const SBackendInput& input, int level, int item);
 
     IGUIBackend& mBackend;
     CGUIRunLoop* mLoop = nullptr;
@@ -75,6 +89,12 @@ private:
     std::vector<int> mDrawn;              // highlighted item each level was drawn with
     std::vector<std::shared_ptr<SPending>> mPending;
     std::int32_t mReleaseKey = -1;
+    class CNoRest final : public Core::ICommand
+    {
+        void Execute() override {}
+    } mNoRest;
+    std::unique_ptr<Private::CTooltipPopup> mTooltip;
+    std::string mTooltipText;
 };
 
 } // namespace Velmor::GUI::Widgets

@@ -29,6 +29,13 @@ std::string MakeFieldText(std::string_view bytes)
     return text;
 }
 
+bool IsWordByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || byte == '_' || (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
+           (byte >= 'A' && byte <= 'Z');
+}
+
 /** The longest prefix within the bound that ends at a character boundary. */
 std::size_t CutAtBoundary(std::string_view text, std::size_t bound)
 {
@@ -143,6 +150,55 @@ void CTextEditBox::SelectAll()
 {
     mAnchor = 0;
     mCaret = mText.size();
+}
+
+void CTextEditBox::SelectWord(std::size_t offset)
+{
+    SetCaret(offset, false);
+    offset = mCaret;
+    if (mText.empty())
+        return;
+    // On the end, or where a word ends at the offset, the character before it counts.
+    std::size_t at = offset;
+    if (at == mText.size() || (at > 0 && !IsWordByte(mText[at]) && IsWordByte(mText[at - 1])))
+        at = GetPreviousBoundary(mText, at);
+    const bool word = IsWordByte(mText[at]);
+    std::size_t start = at;
+    while (start > 0 && IsWordByte(mText[start - 1]) == word)
+        start = GetPreviousBoundary(mText, start);
+    std::size_t end = at;
+    while (end < mText.size() && IsWordByte(mText[end]) == word)
+        end = GetNextBoundary(mText, end);
+    mAnchor = start;
+    mCaret = end;
+}
+
+bool CTextEditBox::OnEditKey(std::int32_t editKey, std::uint32_t modifiers)
+{
+    if (editKey != kBackendEditKeyHome && editKey != kBackendEditKeyEnd)
+        return false;
+    SetCaret(editKey == kBackendEditKeyHome ? 0 : mText.size(), (modifiers & kBackendModifierShift) != 0);
+    return true;
+}
+
+void CTextEditBox::OnPress(std::size_t offset, std::int64_t timeMs, bool extend)
+{
+    SetCaret(offset, extend);
+    const bool again = mPresses > 0 && timeMs >= mLastPressMs && timeMs - mLastPressMs <= kMultiClickMs &&
+                       mCaret == mLastPressOffset && !extend;
+    mPresses = again ? std::min(mPresses + 1, 3) : 1;
+    mLastPressMs = timeMs;
+    mLastPressOffset = mCaret;
+    if (mPresses == 2)
+        SelectWord(mCaret);
+    else if (mPresses == 3)
+        SelectAll();
+}
+
+void CTextEditBox::OnDrag(std::size_t offset)
+{
+    if (mPresses <= 1)
+        SetCaret(offset, true);
 }
 
 void CTextEditBox::SetCaret(std::size_t offset, bool extend)

@@ -60,7 +60,22 @@ public:
     bool OnKeyDown(std::int32_t key, const std::u32string& characters, std::uint32_t modifiers);
     void OnKeyUp(std::int32_t key);
 
+    /** Home and End (GUI::Private::EBackendEditKey, which the toolkit's virtual keys do not
+        name): the caret to the start or the end, Shift selecting; answers whether it was one. */
+    bool OnEditKey(std::int32_t editKey, std::uint32_t modifiers);
+    /** A press of the left button on the offset at the time (ms): the first puts the caret
+        there (extend keeps the anchor), a second within kMultiClickMs on the same place selects
+        the word there, a third the whole text. */
+    void OnPress(std::size_t offset, std::int64_t timeMs, bool extend);
+    /** The pressed button moved over the offset: the selection runs from the press to it (after
+        a word's or the whole text's selection, nothing changes). */
+    void OnDrag(std::size_t offset);
+    static constexpr std::int64_t kMultiClickMs = 500;
+
     void SelectAll();
+    /** The word (letters, digits, '_' and every non-ASCII character) or the run of other
+        characters at the offset. */
+    void SelectWord(std::size_t offset);
     /** Moves the caret to the boundary at or before the offset; extend keeps the anchor. */
     void SetCaret(std::size_t offset, bool extend);
     bool Cut();
@@ -98,6 +113,9 @@ private:
     bool mEdited = false;
     bool mChangeOnType = true;
     bool mUpdating = false;
+    int mPresses = 0;
+    std::int64_t mLastPressMs = 0;
+    std::size_t mLastPressOffset = 0;
     Core::CEventProvider mBeginEvent;
     Core::CEventProvider mChangeEvent;
     Core::CEventProvider mEndEvent;

@@ -211,6 +211,80 @@ void PaintTextField(IDrawSurface& surface, const Core::C2DRectangle& rect, const
     surface.RestoreState();
 }
 
+namespace
+{
+// A title starts after the check mark's column and leaves room for a submenu's arrow.
+constexpr int kMenuTitleLeft = 24;
+constexpr int kMenuTitleRight = 24;
+
+double ControlTextWidth(const std::string& text)
+{
+    return Graphics::MeasureText(text.c_str(), &GetControlFont(false), nullptr).width;
+}
+} // namespace
+
+int GetMenuWidth(const CMenuBase& menu, int minWidth, int maxWidth)
+{
+    double widest = 0.0;
+    for (int i = 0; i < menu.GetItemsCount(); ++i)
+    {
+        const CMenuBase::SItemView item = menu.GetItem(i);
+        if (item.kind != CMenuBase::EItemKind::kSeparator)
+            widest = std::max(widest, ControlTextWidth(item.title));
+    }
+    const double needed = std::ceil(std::clamp(widest, 0.0, 1e6)) + kMenuTitleLeft + kMenuTitleRight;
+    return std::max(minWidth, std::min(maxWidth, static_cast<int>(needed)));
+}
+
+std::string GetMenuItemText(const std::string& title, int menuWidth)
+{
+    const double room = menuWidth - kMenuTitleLeft - kMenuTitleRight;
+    if (ControlTextWidth(title) <= room)
+        return title;
+    std::vector<std::size_t> boundaries{0};
+    for (std::size_t at = 0; at < title.size();)
+        boundaries.push_back(at = GetNextBoundary(title, at));
+    const std::size_t characters = boundaries.size() - 1;
+    // Keeps the first half of the characters kept and the last half: the most that fit.
+    const auto elided = [&](std::size_t kept) {
+        const std::size_t head = (kept + 1) / 2;
+        const std::size_t tail = kept / 2;
+        return title.substr(0, boundaries[head]) + "\xE2\x80\xA6" + title.substr(boundaries[characters - tail]);
+    };
+    std::size_t low = 0;
+    std::size_t high = characters;
+    while (low < high)
+    {
+        const std::size_t middle = (low + high + 1) / 2;
+        if (ControlTextWidth(elided(middle)) <= room)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return elided(low);
+}
+
+std::size_t GetTextFieldOffset(const Core::C2DRectangle& rect, const CTextEditBox& box, double x)
+{
+    const std::string& text = box.GetText();
+    const double target = x - (rect.GetX() + 5.0);
+    if (target <= 0.0 || text.empty())
+        return 0;
+    std::vector<std::size_t> boundaries{0};
+    for (std::size_t at = 0; at < text.size();)
+        boundaries.push_back(at = GetNextBoundary(text, at));
+    const auto width = [&](std::size_t end) {
+        return Graphics::MeasureText(text.substr(0, end).c_str(), &GetControlFont(false), nullptr).width;
+    };
+    // Widths grow with the prefix: the first boundary past x, or the one before it if nearer.
+    const auto past = std::partition_point(boundaries.begin() + 1, boundaries.end(),
+                                           [&](std::size_t end) { return width(end) <= target; });
+    if (past == boundaries.end())
+        return text.size();
+    const std::size_t before = *(past - 1);
+    return target - width(before) <= width(*past) - target ? before : *past;
+}
+
 void PaintMenu(IDrawSurface& surface, const Core::C2DRectangle& rect, const CMenuBase& menu, int highlighted)
 {
     FillRect(surface, rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), FieldColor());
@@ -233,7 +307,7 @@ void PaintMenu(IDrawSurface& surface, const Core::C2DRectangle& rect, const CMen
         const std::uint32_t color = lit ? 0xFFFFFF : item.enabled ? TextColor() : kDisabledText;
         if (item.checked)
             Text(surface, rect.GetX() + 8.0, line, "\xE2\x9C\x93", color);
-        Text(surface, rect.GetX() + 24.0, line, item.title.c_str(), color);
+        Text(surface, rect.GetX() + kMenuTitleLeft, line, GetMenuItemText(item.title, rect.GetWidth()).c_str(), color);
         if (item.kind == CMenuBase::EItemKind::kSubMenu)
             Text(surface, rect.GetX() + rect.GetWidth() - 16.0, line, "\xE2\x96\xB8", color);
         y += kMenuItemHeight;

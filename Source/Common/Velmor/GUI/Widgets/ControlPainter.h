@@ -40,7 +40,17 @@ struct STextFieldLook
 };
 void PaintTextField(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const CTextEditBox& box,
                     bool focused, const STextFieldLook& look);
-/** The menu's items one under another, the highlighted one (-1: none) marked. */
+/** The character boundary of the field's text nearest to x, as PaintTextField lays it out in the
+    rectangle. */
+std::size_t GetTextFieldOffset(const Core::C2DRectangle& rect, const CTextEditBox& box, double x);
+/** The width a menu needs to show every item whole, between the two bounds (at the larger one
+    long titles are elided). */
+int GetMenuWidth(const CMenuBase& menu, int minWidth, int maxWidth);
+/** An item's title as a menu of the width shows it: whole, or with its middle elided ("…")
+    where it is wider than the room. */
+std::string GetMenuItemText(const std::string& title, int menuWidth);
+/** The menu's items one under another, the highlighted one (-1: none) marked; titles wider
+    than the menu elided in the middle. */
 void PaintMenu(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const CMenuBase& menu, int highlighted);
 /** The height of a tab view's row of tabs, and where each tab lies in it. */
 constexpr int kTabHeight = 26;

@@ -75,10 +75,24 @@ void CTextEditBoxView::OnDraw(Graphics::IDrawSurface& surface)
     ControlPainter::PaintTextField(surface, GetBounds(), mTextBox, HasFocus());
 }
 
-void CTextEditBoxView::CMouse::OnLeftButtonDown(IMouseEvent&)
+void CTextEditBoxView::CMouse::OnLeftButtonDown(IMouseEvent& event)
 {
-    if (mView.IsEnabled())
-        mView.Focus();
+    if (!mView.IsEnabled())
+        return;
+    mView.Focus();
+    const auto* input = static_cast<const SBackendInput*>(event.GetNativeEvent().GetBackendInput());
+    mView.mTextBox.OnPress(ControlPainter::GetTextFieldOffset(mView.GetBounds(), mView.mTextBox, event.GetPosition().x),
+                           input != nullptr ? input->timeMs : 0, event.IsKeyDown(kModifierShift));
+    mView.InvalidateAll();
+}
+
+bool CTextEditBoxView::CMouse::OnMouseMove(IMouseEvent& event)
+{
+    if (!mView.IsEnabled() || !event.IsButtonDown(0))
+        return false;
+    mView.mTextBox.OnDrag(ControlPainter::GetTextFieldOffset(mView.GetBounds(), mView.mTextBox, event.GetPosition().x));
+    mView.InvalidateAll();
+    return true;
 }
 
 void CTextEditBoxView::CKeyboard::OnKeyDown(IKeyEvent& event)
@@ -87,6 +101,11 @@ void CTextEditBoxView::CKeyboard::OnKeyDown(IKeyEvent& event)
     std::uint32_t modifiers = 0;
     if (const auto* input = static_cast<const SBackendInput*>(event.GetNativeEvent().GetBackendInput()))
     {
+        if (mView.mTextBox.OnEditKey(input->editKey, input->modifiers))
+        {
+            mView.InvalidateAll();
+            return;
+        }
         characters = input->characters;
         modifiers = input->modifiers;
     }

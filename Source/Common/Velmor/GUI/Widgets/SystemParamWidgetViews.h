@@ -48,8 +48,9 @@ private:
     Core::TCommand<CSysParamCheckBoxView> mRedraw{this, &CSysParamCheckBoxView::Redraw};
 };
 
-/** A text field drawn by the toolkit over a text edit box (borrowed): a press focuses it, keys
-    edit it, Enter or losing the focus writes. [main thread] */
+/** A text field drawn by the toolkit over a text edit box (borrowed): a press focuses it and
+    places the caret (twice the word, three times all), a drag selects, keys edit it, Enter or
+    losing the focus writes. [main thread] */
 class CTextEditBoxView : public GUI::CWidget
 {
 public:
@@ -65,7 +66,8 @@ private:
     {
     public:
         explicit CMouse(CTextEditBoxView& view) : mView(view) {}
-        void OnLeftButtonDown(IMouseEvent&) override;
+        void OnLeftButtonDown(IMouseEvent& event) override;
+        bool OnMouseMove(IMouseEvent& event) override;
 
     private:
         CTextEditBoxView& mView;

@@ -4,6 +4,11 @@
 
 namespace Velmor::System
 {
+char* GetUserHomePath()
+{
+    return Platform::UserFolders::GetUserHomePath();
+}
+
 char* GetUserDocumentsPath()
 {
     return Platform::UserFolders::GetUserDocumentsPath();

@@ -1,4 +1,5 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CPluginEditorWindow.h"
+#include "Support/HomeFolder.h"
 
 #include "Platform/X11/X11TestDisplay.h"
 #include "Tools/VST3Render/RenderRuns.h"
@@ -157,24 +158,12 @@ std::unique_ptr<VST3Host::CVST3PluginAdapter> LoadProduct()
 class CProductHome
 {
 public:
-    CProductHome()
-    {
-        const char* home = std::getenv("HOME");
-        mHad = home != nullptr;
-        mSaved = mHad ? home : "";
-        ::Velmor::Testing::UseProductEnvironment(mFolder);
-    }
-    ~CProductHome()
-    {
-        if (mHad)
-            setenv("HOME", mSaved.c_str(), 1);
-    }
+    CProductHome() : mScope(mFolder.Path()) {}
     const ::Velmor::Testing::CTemporaryFolder& Folder() const { return mFolder; }
 
 private:
     ::Velmor::Testing::CTemporaryFolder mFolder;
-    std::string mSaved;
-    bool mHad = false;
+    ::Velmor::Testing::CHomeFolderScope mScope;
 };
 
 // The product's own view in our window is what the render tool shows of the same bundle.

@@ -9,6 +9,7 @@
 #include "Fixtures/FixtureCounters.h"
 #include "Support/CMemoryDataStream.h"
 #include "Support/CTemporaryFolder.h"
+#include "Support/HomeFolder.h"
 #include "ParamEvents.h"
 #include "Support/SchedulingFakes.h"
 
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <memory>
+#include <optional>
 
 namespace Velmor::Audio::VST3Host
 {
@@ -693,9 +695,7 @@ namespace
 TEST(VST3Host, TheProductsBundleSoundsAsInTheRenderTool)
 {
     ::Velmor::Testing::CTemporaryFolder folder;
-    const char* home = std::getenv("HOME");
-    const std::string savedHome = home != nullptr ? home : "";
-    ::Velmor::Testing::UseProductEnvironment(folder);
+    std::optional<::Velmor::Testing::CHomeFolderScope> home(std::in_place, folder.Path());
     const std::vector<float> input = ::Velmor::Testing::Sine(48000, 0.5f);
     const std::string in = ::Velmor::Testing::WriteWav(folder, "in.wav", input);
     const std::string out = folder / "out.wav";
@@ -722,7 +722,7 @@ TEST(VST3Host, TheProductsBundleSoundsAsInTheRenderTool)
         adapter->GetProcessor().Process(MakeContext(&inBlock, &outBlock, 256));
         hosted.insert(hosted.end(), outBlock[0].begin(), outBlock[0].end());
     }
-    setenv("HOME", savedHome.c_str(), 1);
+    home.reset();
     ASSERT_GE(rendered.size(), input.size());
     float worst = 0.0f;
     for (std::size_t i = 0; i < input.size(); ++i)

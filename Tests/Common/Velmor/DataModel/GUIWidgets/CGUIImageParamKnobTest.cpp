@@ -1,6 +1,8 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageParamKnob.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/GUI/Private/IGUIClock.h"
 #include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
 #include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
@@ -217,6 +219,60 @@ TEST(CGUIImageParamKnobTests, OneWheelNotchMovesOneFrame)
     k.Mouse().OnMouseWheel(notch);
     EXPECT_NEAR(k.param->GetValue(), 10.0, 1e-9);
     EXPECT_EQ(k.log.Take(), (std::vector<std::string>{"begin", "end", "begin", "end", "begin", "end"}));
+}
+
+// Notches within the quiet time of each other make one gesture (one undo step, one edit for the
+// host), which ends that long after the last; a press ends it at once.
+TEST(CGUIImageParamKnobTests, WheelNotchesCloseTogetherAreOneGesture)
+{
+    struct CClock final : GUI::Private::IGUIClock
+    {
+        std::int64_t GetNowMs() override { return now; }
+        std::int64_t now = 0;
+    };
+    struct SStep
+    {
+        std::int64_t at;
+        char what; // 'n' a notch, 'p' a press and release, '.' only time passing
+    };
+    struct SCase
+    {
+        const char* name;
+        std::vector<SStep> steps;
+        std::vector<std::string> log;
+        double value;
+    };
+    constexpr std::int64_t quiet = CWheelGesture::kQuietMs;
+    const std::vector<SCase> cases = {
+        {"three notches, one gesture", {{0, 'n'}, {200, 'n'}, {400, 'n'}, {400 + quiet, '.'}}, {"begin", "end"}, 13},
+        {"open until the quiet time passed", {{0, 'n'}, {200, 'n'}, {200 + quiet - 1, '.'}}, {"begin"}, 12},
+        {"a pause longer than the quiet time: two", {{0, 'n'}, {quiet + 1, 'n'}, {2 * quiet + 1, '.'}},
+         {"begin", "end", "begin", "end"}, 12},
+        {"a press ends the turn first", {{0, 'n'}, {100, 'p'}}, {"begin", "end", "begin", "end"}, 11},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CClock clock;
+        GUI::Private::CGUIRunLoop loop(&clock);
+        SKnob k(64, 0, 63, 10);
+        CTestEvent notch = CTestEvent::Wheel(1);
+        CTestEvent press(C2DPoint(5, 5));
+        for (const SStep& step : c.steps)
+        {
+            clock.now = step.at;
+            loop.RunPending();
+            if (step.what == 'n')
+                k.Mouse().OnMouseWheel(notch);
+            else if (step.what == 'p')
+            {
+                k.Mouse().OnLeftButtonDown(press);
+                k.Mouse().OnLeftButtonUp(press);
+            }
+        }
+        EXPECT_EQ(k.log.Take(), c.log);
+        EXPECT_NEAR(k.param->GetValue(), c.value, 1e-9);
+    }
 }
 
 struct SKeyCase

@@ -6,6 +6,7 @@
 #include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/CGUISysParamFineEditDialog.h"
 #include "Velmor/DataModel/GUIWidgets/CParamScratchPad.h"
+#include "Velmor/DataModel/GUIWidgets/CWheelGesture.h"
 #include "Velmor/DataModel/Objects/Params/CCaptureParamTimerProxy.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
@@ -171,12 +172,17 @@ TEST(DraggedPadInputTests, EveryPadSharesTheInputConvention)
             EXPECT_DOUBLE_EQ(params[0]->GetValue(), 4.0);
             log.Take();
 
-            // The wheel steps z, 1 / 40 of its range a notch.
+            // The wheel steps z, 1 / 40 of its range a notch; the turn is one gesture, which ends
+            // once the wheel rested.
             CTestEvent notch = CTestEvent::Wheel(1);
             mouse.OnMouseWheel(notch);
             tick();
             EXPECT_NEAR(params[2]->GetValue(), 4.25, 1e-9);
-            EXPECT_EQ(log.Take(), (std::vector<std::string>{"z begin", "z end"}));
+            EXPECT_EQ(log.Take(), (std::vector<std::string>{"z begin"}));
+            backend.GetManualClock().Advance(CWheelGesture::kQuietMs);
+            loop.RunPending();
+            tick();
+            EXPECT_EQ(log.Take(), (std::vector<std::string>{"z end"}));
 
             // A double click or "e" opens z's fine-edit panel, one gesture while it is open.
             CTestEvent twice(C2DPoint(3, 4));

@@ -1,10 +1,13 @@
 #include "Velmor/GUI/Dialogs/CFileChooserModel.h"
 
 #include "Support/CTemporaryFolder.h"
+#include "Support/HomeFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace Velmor::GUI::Dialogs
 {
@@ -94,6 +97,48 @@ TEST(FileChooserModelTest, SaveAndFolderRequests)
     missing.folder = tree.folder / "nowhere";
     CFileChooserModel fallback(missing);
     EXPECT_EQ(fallback.GetFolder(), "/");
+}
+
+TEST(FileChooserModelTest, PlacesAndTheParentFolder)
+{
+    CTree tree;
+    SFileRequest request;
+    request.folder = tree.folder / "Presets/Old";
+    request.places = {{"Cabinets", tree.folder / "Cabinets"}, {"Presets", tree.folder / "Presets/"}};
+    CFileChooserModel model(request);
+    EXPECT_TRUE(model.HasParent());
+    EXPECT_EQ(model.GetCurrentPlace(), -1);
+    ASSERT_TRUE(model.OpenPlace(1));
+    EXPECT_EQ(model.GetFolder(), tree.folder / "Presets");
+    EXPECT_EQ(model.GetCurrentPlace(), 1); // a place with a trailing '/' is the same folder
+    ASSERT_TRUE(model.OpenPlace(0));
+    EXPECT_EQ(model.GetCurrentPlace(), 0);
+    EXPECT_FALSE(model.OpenPlace(2));
+    EXPECT_FALSE(model.OpenPlace(-1));
+    EXPECT_EQ(model.GetFolder(), tree.folder / "Cabinets");
+    ASSERT_TRUE(model.GoUp());
+    EXPECT_EQ(model.GetFolder(), tree.folder.Path());
+    ASSERT_TRUE(model.OpenFolder("/"));
+    EXPECT_FALSE(model.HasParent());
+}
+
+TEST(FileChooserModelTest, EveryDialogOffersHomeAndDocumentsThenTheProductsPlaces)
+{
+    CTree tree;
+    tree.folder.MakeFolder("home/Documents");
+    const Testing::CHomeFolderScope home(tree.folder / "home");
+    SetFileChooserPlaces({{"Presets", tree.folder / "Presets/"},
+                          {"Missing", tree.folder / "nowhere"},
+                          {"Also home", tree.folder / "home"},
+                          {"Empty", ""}});
+    const std::vector<SFilePlace> places = GetFileChooserPlaces();
+    SetFileChooserPlaces({});
+    std::string listed;
+    for (const SFilePlace& place : places)
+        listed += place.name + "=" + place.folder + ";";
+    // Folders that are missing, or listed already, are left out.
+    EXPECT_EQ(listed, "Home=" + (tree.folder / "home") + ";Documents=" + (tree.folder / "home/Documents") +
+                          ";Presets=" + (tree.folder / "Presets") + ";");
 }
 
 } // namespace

@@ -112,6 +112,68 @@ protected:
     int lastKey = -1; // the key of the last input, -1 after the mouse
 };
 
+// A menu is as wide as its widest item within its monitor; past that the title is elided in the
+// middle, and the pointer on it shows the whole title.
+TEST_F(PopupMenuTrackerTest, IsAsWideAsItsWidestItemUpToTheMonitor)
+{
+    backend.SetScreenBounds({0, 0, 1000, 700});
+    const std::string preset = "Closed Back 4x12 My Crunch With A Long Name";
+    std::string huge;
+    for (int i = 0; i < 40; ++i)
+        huge += "Word" + std::to_string(i) + " ";
+    huge += "End";
+    struct CCase
+    {
+        const char* name;
+        std::vector<std::string> items;
+        int minWidth;
+        int maxWidth;
+        bool elided; // the longest item
+    };
+    const std::vector<CCase> cases = {
+        {"short items: the narrowest menu", {"Load...", "Save"}, CPopupMenuTracker::kMenuWidth,
+         CPopupMenuTracker::kMenuWidth, false},
+        {"a long preset name widens it", {"Load...", preset}, CPopupMenuTracker::kMenuWidth + 1, 999, false},
+        {"wider than the monitor: the monitor's width, elided", {"Load...", huge}, 1000, 1000, true},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPopupMenu menu;
+        for (const std::string& item : c.items)
+            menu.AddTextItem(item.c_str(), "");
+        Open(menu, 0, 300, 200);
+        const int width = firstFrame.width;
+        EXPECT_GE(width, c.minWidth);
+        EXPECT_LE(width, c.maxWidth);
+        EXPECT_GE(firstFrame.x, 0);
+        EXPECT_LE(firstFrame.x + width, 1000);
+        const std::string& longest = c.items.back();
+        const std::string shown = ControlPainter::GetMenuItemText(longest, width);
+        EXPECT_EQ(shown != longest, c.elided);
+        if (c.elided)
+        {
+            // Both ends stay, the middle gives way.
+            EXPECT_EQ(shown.substr(0, 5), longest.substr(0, 5));
+            EXPECT_EQ(shown.substr(shown.size() - 3), "End");
+            EXPECT_NE(shown.find("\xE2\x80\xA6"), std::string::npos);
+            EXPECT_EQ(ControlPainter::GetMenuItemText(shown, width), shown) << "what is shown fits";
+        }
+        // The pointer on the longest item: its whole title as a tooltip only where it was cut.
+        const int windows = backend.GetWindowCount();
+        Mouse(EBackendInput::kMotion, tracker.GetWindows().front(), 40, RowY(1));
+        EXPECT_EQ(tracker.GetTooltipText(), c.elided ? longest : "");
+        EXPECT_EQ(backend.GetWindowCount(), windows + (c.elided ? 1 : 0));
+        Mouse(EBackendInput::kMotion, tracker.GetWindows().front(), 40, RowY(0));
+        EXPECT_EQ(tracker.GetTooltipText(), "");
+        EXPECT_EQ(backend.GetWindowCount(), windows);
+        Mouse(EBackendInput::kMotion, tracker.GetWindows().front(), 40, RowY(1));
+        Key(Keys::kVirtualKeyEsc);
+        EXPECT_EQ(backend.GetWindowCount(), 0) << "the tooltip goes with the menu";
+        loop.RunPending();
+    }
+}
+
 TEST_F(PopupMenuTrackerTest, ClosesOnTheInputAndRunsTheChoiceOnALaterTurn)
 {
     CNoteCommand cut(tracker, backend);

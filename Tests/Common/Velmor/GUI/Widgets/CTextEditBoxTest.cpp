@@ -51,6 +51,7 @@ struct CField
     }
     void Key(int key, std::uint32_t modifiers = 0) { box.OnKeyDown(key, U"", modifiers); }
     void Ctrl(char32_t c) { box.OnKeyDown(Keys::kVirtualKeyCharacter, std::u32string(1, c), kBackendModifierCtrl); }
+    void Edit(std::int32_t editKey, std::uint32_t modifiers = 0) { box.OnEditKey(editKey, modifiers); }
     std::string Log() const
     {
         std::string text;
@@ -129,6 +130,105 @@ TEST(TextEditBoxTest, EditingTable)
          },
          "abc", 0, 3},
         {"control characters are not typed", "", [](CField& f) { f.Type(U"\x01\x7f"); }, "", 0, 0},
+        {"select all, then typing replaces the prefilled name", "Closed Back 4x12",
+         [](CField& f) {
+             f.Ctrl(U'a');
+             f.Type(U"My Crunch");
+         },
+         "My Crunch", 9, 9},
+        {"home, then shift-end selects all", "abc",
+         [](CField& f) {
+             f.Edit(kBackendEditKeyHome);
+             f.Edit(kBackendEditKeyEnd, kBackendModifierShift);
+         },
+         "abc", 0, 3},
+        {"shift-home from the middle selects to the start, typing replaces it", "abcd",
+         [](CField& f) {
+             f.Key(Keys::kVirtualKeyArrowLeft);
+             f.Edit(kBackendEditKeyHome, kBackendModifierShift);
+             f.Type(U"X");
+         },
+         "Xd", 1, 1},
+        {"end without shift collapses a selection at the end", "abc",
+         [](CField& f) {
+             f.Ctrl(U'a');
+             f.Edit(kBackendEditKeyEnd);
+         },
+         "abc", 3, 3},
+        {"shift-right twice from home selects two characters", "aé🎸",
+         [](CField& f) {
+             f.Edit(kBackendEditKeyHome);
+             f.Key(Keys::kVirtualKeyArrowRight, kBackendModifierShift);
+             f.Key(Keys::kVirtualKeyArrowRight, kBackendModifierShift);
+         },
+         "aé🎸", 0, 3},
+        {"a selection cut with ctrl-x pastes back with ctrl-v elsewhere", "ab cd",
+         [](CField& f) {
+             f.Edit(kBackendEditKeyHome);
+             f.Key(Keys::kVirtualKeyArrowRight, kBackendModifierShift);
+             f.Key(Keys::kVirtualKeyArrowRight, kBackendModifierShift);
+             f.Ctrl(U'x');
+             f.Edit(kBackendEditKeyEnd);
+             f.Ctrl(U'v');
+         },
+         " cdab", 5, 5},
+        {"one click places the caret", "abc def", [](CField& f) { f.box.OnPress(2, 1000, false); }, "abc def", 2, 2},
+        {"a second click within the time selects the word", "Closed Back 4x12",
+         [](CField& f) {
+             f.box.OnPress(8, 1000, false);
+             f.box.OnPress(8, 1200, false);
+         },
+         "Closed Back 4x12", 7, 11},
+        {"a double click at a word's end selects that word", "abc def",
+         [](CField& f) {
+             f.box.OnPress(3, 1000, false);
+             f.box.OnPress(3, 1100, false);
+         },
+         "abc def", 0, 3},
+        {"a double click between spaces selects the spaces", "ab   cd",
+         [](CField& f) {
+             f.box.OnPress(3, 1000, false);
+             f.box.OnPress(3, 1100, false);
+         },
+         "ab   cd", 2, 5},
+        {"a third click selects all, typing replaces it", "Closed Back 4x12",
+         [](CField& f) {
+             f.box.OnPress(8, 1000, false);
+             f.box.OnPress(8, 1200, false);
+             f.box.OnPress(8, 1400, false);
+             f.Type(U"My Crunch");
+         },
+         "My Crunch", 9, 9},
+        {"a second click after the time only places the caret", "abc def",
+         [](CField& f) {
+             f.box.OnPress(5, 1000, false);
+             f.box.OnPress(5, 1000 + CTextEditBox::kMultiClickMs + 1, false);
+         },
+         "abc def", 5, 5},
+        {"a second click elsewhere only places the caret", "abc def",
+         [](CField& f) {
+             f.box.OnPress(5, 1000, false);
+             f.box.OnPress(1, 1100, false);
+         },
+         "abc def", 1, 1},
+        {"shift-click extends from the caret", "abc def",
+         [](CField& f) {
+             f.box.OnPress(1, 1000, false);
+             f.box.OnPress(6, 1100, true);
+         },
+         "abc def", 1, 6},
+        {"a drag selects from the press", "abc def",
+         [](CField& f) {
+             f.box.OnPress(5, 1000, false);
+             f.box.OnDrag(2);
+         },
+         "abc def", 2, 5},
+        {"a double click on a multi-byte word selects it whole", "x ééé",
+         [](CField& f) {
+             f.box.OnPress(4, 1000, false);
+             f.box.OnPress(4, 1100, false);
+         },
+         "x ééé", 2, 8},
     };
     for (const CCase& test : cases)
     {

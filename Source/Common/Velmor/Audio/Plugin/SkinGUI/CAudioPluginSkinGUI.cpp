@@ -264,6 +264,14 @@ bool CAudioPluginSkinGUI::Open(void* parentView)
         AppEngine::GUIActions::SetUserDataFolder(paths->GetUserDataFolderPath());
         AllowOutsideInputFolders(*paths);
     }
+    // The file dialogs offer the package's folders beside home and Documents.
+    if (const IAudioPluginDataPath* paths = mConnections.GetDataPath())
+    {
+        const auto text = [](const char* path) { return std::string(path != nullptr ? path : ""); };
+        GUI::Dialogs::SetFileChooserPlaces({{"User Presets", text(paths->GetUserPresetsFolderPath())},
+                                            {"User Skins", text(paths->GetUserSkinsFolderPath())},
+                                            {"Plug-in Data", text(paths->GetDataFolderPath())}});
+    }
     if (!mListeningToRoot)
     {
         mSkinWidget->GetWidget()->GetSizeChangedEvent().AddListener(&mRootSizeHandler);
@@ -572,12 +580,12 @@ void CAudioPluginSkinGUI::OnZoomParamChanged()
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (mZoomParam == nullptr)
         return;
-    const double asked = ClampSkinZoom(mZoomParam->GetValue() / 100.0);
-    const double zoom = FitZoomToScreen(asked);
-    if (zoom != asked)
+    const double zoom = ClampSkinZoom(mZoomParam->GetValue() / 100.0);
+    if (!FitsTheScreen(zoom))
     {
-        // The menu shows the zoom the editor takes; this handler runs again with it.
-        mZoomParam->SetValue(zoom * 100.0);
+        // Refused, never replaced by another: the zoom box and the menu's tick keep saying the
+        // zoom the editor has (this handler runs again with it and changes nothing).
+        mZoomParam->SetValue(mSkinZoom * 100.0);
         return;
     }
     if (zoom == mSkinZoom)
@@ -587,24 +595,21 @@ void CAudioPluginSkinGUI::OnZoomParamChanged()
     RecordUndoStepAsync();
 }
 
-double CAudioPluginSkinGUI::FitZoomToScreen(double zoom) const
+bool CAudioPluginSkinGUI::FitsTheScreen(double zoom) const
 {
-    // A zoom larger than now is kept only while the editor stays on the screen: a larger one
-    // would put its header (the zoom and the main menu) out of reach.
+    // A larger editor than the screen would put its header (the zoom and the main menu) out of
+    // reach.
     GUI::CWidget* root = mSkinWidget->GetWidget();
     const double loaded = mHostZoom * mSkinZoom;
     if (zoom <= mSkinZoom || root == nullptr || !mSkinWidget->IsLoaded() || loaded <= 0.0 || mHostZoom <= 0.0)
-        return zoom;
+        return true;
     const Core::C2DSize size = root->GetSize();
     const GUI::SBackendRect screen = GetBackend().GetScreenBounds();
     if (size.width <= 0 || size.height <= 0 || screen.width <= 0 || screen.height <= 0)
-        return zoom;
-    // The skin's size at zoom 1 times the host's zoom, against the screen, in steps of 10 %.
-    const double fits = std::min(screen.width * loaded / (size.width * mHostZoom),
-                                 screen.height * loaded / (size.height * mHostZoom));
-    if (zoom <= fits)
-        return zoom;
-    return std::max(mSkinZoom, ClampSkinZoom(std::floor(fits * 10.0 + 1e-9) / 10.0));
+        return true;
+    // The editor's size at the zoom, from its size now; a pixel of rounding is no overflow.
+    const double scale = zoom / mSkinZoom;
+    return size.width * scale <= screen.width + 1.0 && size.height * scale <= screen.height + 1.0;
 }
 
 void CAudioPluginSkinGUI::ShowError(const char* text)

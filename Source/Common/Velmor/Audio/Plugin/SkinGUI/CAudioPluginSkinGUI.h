@@ -180,9 +180,9 @@ private:
     };
 
     bool LoadSkinFile();
-    /** The zoom asked for, or the largest below it (in steps of 10 %) at which the editor fits the
-        screen, never below the present one. */
-    double FitZoomToScreen(double zoom) const;
+    /** Whether the editor at the zoom stays on the screen; the present zoom and smaller ones
+        always do. */
+    bool FitsTheScreen(double zoom) const;
     /** Lets the user pick skin files without a loop of our own until one loads: onDone(loaded)
         once a skin loaded or the user gave up; nothing once the editor went. */
     void ChooseSkinFileDialogAsync(std::function<void(bool)> onDone);

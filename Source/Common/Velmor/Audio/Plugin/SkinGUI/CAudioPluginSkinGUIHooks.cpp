@@ -341,6 +341,13 @@ Core::C2DPoint CAudioPluginSkinGUI::CWiring::GetPopupPoint() const
 void CAudioPluginSkinGUI::CWiring::Popup(GUI::CPopupMenu& menu, std::function<void()> onClosed)
 {
     const Core::C2DPoint at = GetPopupPoint();
+    mMenuAnchor = Core::C2DRectangle();
+    if (mGUI.mSkinWidget->HasView())
+    {
+        auto* adapter = static_cast<GUI::CLightWidgetAdapter*>(mGUI.mSkinWidget->GetWidget());
+        if (const GUI::CLightWidget* hovered = adapter->GetHovered(); hovered != nullptr)
+            mMenuAnchor = Core::C2DRectangle(hovered->GetAbsolutePosition(), hovered->GetSize());
+    }
     menu.Popup(mGUI.GetRootWindow(), static_cast<std::int32_t>(at.x), static_cast<std::int32_t>(at.y),
                [onClosed = std::move(onClosed)](std::int32_t) {
                    if (onClosed)
@@ -376,6 +383,24 @@ void CAudioPluginSkinGUI::CWiring::ShowSetupDialog(CGUIControlSetupDialog& dialo
     dialog.Show(true);
     // Shown first: a window takes the keyboard only once it is on the screen (Escape closes it).
     dialog.BringToFront();
+}
+
+void CAudioPluginSkinGUI::CWiring::ShowWaitingForController(const void* owner, bool waiting,
+                                                            std::function<void()> cancel)
+{
+    std::erase_if(mLearnMarks, [owner](const auto& mark) { return mark.first == owner; });
+    if (!waiting || !mGUI.mSkinWidget->HasView() || mMenuAnchor.GetWidth() <= 0 || mMenuAnchor.GetHeight() <= 0)
+        return;
+    auto* adapter = static_cast<GUI::CLightWidgetAdapter*>(mGUI.mSkinWidget->GetWidget());
+    mLearnMarks.emplace_back(owner, std::make_unique<CLearnMark>(*adapter, mMenuAnchor, std::move(cancel)));
+}
+
+std::vector<const CLearnMark*> CAudioPluginSkinGUI::CWiring::GetLearnMarks() const
+{
+    std::vector<const CLearnMark*> marks;
+    for (const auto& mark : mLearnMarks)
+        marks.push_back(mark.second.get());
+    return marks;
 }
 
 void CAudioPluginSkinGUI::CWiring::ShowMainMenu()

@@ -6,6 +6,7 @@
 #include "Velmor/Audio/Plugin/MIDIControl/CConstMIDICCMessageTimerProxy.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CEditorPresets.h"
+#include "Velmor/Audio/Plugin/SkinGUI/CLearnMark.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CMIDIAutomSetupCommand.h"
 #include "Velmor/Audio/Plugin/SkinGUI/MainMenu.h"
 #include "Velmor/Audio/Plugin/SkinGUI/MIDIMenus.h"
@@ -94,6 +95,9 @@ public:
     /** Pops up a menu of the editor's own, kept until the next one. */
     void PopupOwned(std::unique_ptr<GUI::CPopupMenu> menu);
     void ShowSetupDialog(CGUIControlSetupDialog& dialog) override;
+    void ShowWaitingForController(const void* owner, bool waiting, std::function<void()> cancel) override;
+    /** The marks of the controls waiting for a controller (for tests). */
+    std::vector<const CLearnMark*> GetLearnMarks() const;
 
 private:
     /** The point of the root window below the skin's widget under the mouse. */
@@ -107,6 +111,11 @@ private:
     CEditorPresets mPresets;
     SEditorLinks mLinks;
     std::unique_ptr<CConstMIDICCMessageTimerProxy> mMessageProxy;
+    /** Where the last menu popped up from: the control (root coordinates), empty for none. */
+    Core::C2DRectangle mMenuAnchor;
+    /** The controls waiting for a controller; before the skin's actions, which clear their own
+        as they go. */
+    std::vector<std::pair<const void*, std::unique_ptr<CLearnMark>>> mLearnMarks;
     std::vector<std::unique_ptr<DataModel::Objects::CAction>> mSkinActions;
     /** The controls' setup windows shown since the editor last closed; owned by mSkinActions. */
     std::vector<CGUIControlSetupDialog*> mShownSetupDialogs;

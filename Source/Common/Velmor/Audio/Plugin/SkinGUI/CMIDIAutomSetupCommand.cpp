@@ -41,7 +41,7 @@ CMIDIAutomSetupCommand::~CMIDIAutomSetupCommand()
     mMenu.reset();
     if (mDialog)
         mDialog->GetChangedEvent().PurgeListener(&mDialogChanged);
-    mLearner.reset();
+    StopLearning();
     mDialog.reset();
     if (mModelChanged != nullptr)
     {
@@ -74,20 +74,29 @@ void CMIDIAutomSetupCommand::Learn()
 {
     if (mLearner)
     {
-        // Learning stops; the setting keeps what it learned.
-        mLearner.reset();
+        StopLearning();
         return;
     }
     mLearner = std::make_unique<CMIDILearner>(mMessages, mSetting, false);
     mLearner->SetEnabled(true);
+    mHost.ShowWaitingForController(this, true, [this] { StopLearning(); });
     if (mUseDefault != nullptr)
         mUseDefault->SetValue(false);
     mSetting.SetMIDIEnabled(true);
 }
 
+void CMIDIAutomSetupCommand::StopLearning()
+{
+    // The setting keeps what it learned.
+    if (!mLearner)
+        return;
+    mLearner.reset();
+    mHost.ShowWaitingForController(this, false, nullptr);
+}
+
 void CMIDIAutomSetupCommand::Unlearn()
 {
-    mLearner.reset();
+    StopLearning();
     mSetting.SetMIDIEnabled(false);
 }
 

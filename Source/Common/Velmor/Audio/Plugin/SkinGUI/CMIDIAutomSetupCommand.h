@@ -41,11 +41,21 @@ public:
     /** Makes the window in the skin's window when it has none, brings it to the front at the
         mouse and shows it. */
     virtual void ShowSetupDialog(CGUIControlSetupDialog& dialog) = 0;
+    /** Shows on the control whose menu was popped up last that it waits for a controller (a
+        highlight and a tooltip), until called with false for the same owner; Escape there calls
+        cancel. */
+    virtual void ShowWaitingForController(const void* owner, bool waiting, std::function<void()> cancel)
+    {
+        (void)owner;
+        (void)waiting;
+        (void)cancel;
+    }
     virtual ~IControlMenuHost() = default;
 };
 
 /** The MIDI menu of one control, the skin action "Show_dsp.input<i>_ControlSetup" (or output):
-    "MIDI Learn", "MIDI Unlearn", "Enable Automation" (outputs only, checked while automation is on),
+    "MIDI Learn" (checked while learning, when the control also shows that it waits; a second
+    one or Escape stops), "MIDI Unlearn", "Enable Automation" (outputs only, checked while automation is on),
     "Control Settings..." (the control's setup window, kept until this command goes) and "All
     Controls Settings...". The menu is one gesture on the control. A MIDI change through the menu or
     the window makes the preset's side stop following the global settings. The listeners are added
@@ -67,6 +77,7 @@ public:
 
 private:
     void Learn();
+    void StopLearning();
     void Unlearn();
     void SwitchAutomation();
     void OpenSetupDialog();

@@ -94,9 +94,9 @@ void CSkinParamDropDownUserControl::OnMouseWheel(GUI::IMouseWheelEvent& event)
     // One item has nothing to step to: no write, no gesture.
     if (n > 1.0 && notches != 0.0)
     {
-        mControl.BeginCapture();
+        mWheel.BeginNotch();
         mControl.SetValue(mControl.GetValue() + notches / (n - 1.0));
-        mControl.EndCapture();
+        mWheel.EndNotch();
     }
     mControl.SetPositionsZoomed(false);
 }

@@ -5,6 +5,7 @@
 #include "Velmor/Core/Ownership/THolder.h"
 #include "Velmor/DataModel/Controls/CParamControl.h"
 #include "Velmor/DataModel/Controls/CParamTextViewer.h"
+#include "Velmor/DataModel/GUIWidgets/CWheelGesture.h"
 #include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageActionButton.h"
 #include "Velmor/DataModel/Objects/Actions/CActionInfo.h"
 #include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
@@ -76,6 +77,7 @@ private:
 
     Controls::IParamControl& mControl;
     bool mReverseWheel = false;
+    CWheelGesture mWheel{mControl};
 };
 
 /** An action button (TButton: image or invisible) whose action is the value menu of a

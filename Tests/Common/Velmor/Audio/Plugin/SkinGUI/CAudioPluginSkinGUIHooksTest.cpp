@@ -1,6 +1,7 @@
 // The editor's hooks as a skin and the user reach them: the named actions, the main and presets
 // menus, the settings dialogs, the about box, the manual and the preset operations, on the headless
 // display with scripted menus, message boxes and file choosers.
+#include "Velmor/Audio/Plugin/SkinGUI/CLearnMark.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 
 #include "SettingsDialogTestSupport.h"
@@ -298,6 +299,99 @@ TEST(AudioPluginSkinGUIHooksTest, NamedActionsOfTheSkinReachTheirHooks)
         f.Open();
         f.Run(c.action);
         c.check(f);
+    }
+}
+
+// "MIDI Learn" marks the control whose menu it came from until learning stops: a second "MIDI
+// Learn", Escape, "MIDI Unlearn" or the skin going.
+TEST(AudioPluginSkinGUIHooksTest, AControlThatLearnsShowsThatItWaitsUntilLearningStops)
+{
+    using GUI::Private::EBackendInput;
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CWiredEditor&)> stop;
+    };
+    const SCase cases[] = {
+        {"a second MIDI Learn",
+         [](CWiredEditor& f) {
+             f.menus.choices = {"MIDI Learn"};
+             f.Run("Show_dsp.input1_ControlSetup");
+             EXPECT_EQ(f.menus.shown.back()[0], "MIDI Learn [x]");
+         }},
+        {"Escape",
+         [](CWiredEditor& f) {
+             auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*f.gui->GetSkinWidget().GetWidget());
+             GUI::Private::SBackendInput escape;
+             escape.kind = EBackendInput::kKeyDown;
+             escape.window = adapter.GetWindow();
+             escape.key = GUI::Keys::kVirtualKeyEsc;
+             escape.characters = U"\x1b";
+             f.backend.Send(escape);
+         }},
+        {"MIDI Unlearn",
+         [](CWiredEditor& f) {
+             f.menus.choices = {"MIDI Unlearn"};
+             f.Run("Show_dsp.input1_ControlSetup");
+         }},
+        {"the skin loading again", [](CWiredEditor& f) { EXPECT_TRUE(f.gui->SetZoom(1.5)); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CWiredEditor f(Button("Show_dsp.input1_ControlSetup"));
+        f.Open();
+        auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*f.gui->GetSkinWidget().GetWidget());
+        // The button, wherever the skin's layout put it.
+        std::function<const GUI::CLightWidget*(GUI::CLightWidget&)> findButton =
+            [&](GUI::CLightWidget& widget) -> const GUI::CLightWidget* {
+            if (widget.GetSize() == Core::C2DSize(10, 10))
+                return &widget;
+            for (int i = 0; i < widget.GetChildCount(); ++i)
+                if (const GUI::CLightWidget* found = findButton(*widget.GetChild(i)))
+                    return found;
+            return nullptr;
+        };
+        ASSERT_NE(adapter.GetRootLightWidget(), nullptr);
+        const GUI::CLightWidget* button = findButton(*adapter.GetRootLightWidget());
+        ASSERT_NE(button, nullptr);
+        const Core::C2DRectangle place(button->GetAbsolutePosition(), button->GetSize());
+        const Core::C2DPoint inside(place.GetX() + 5, place.GetY() + 5);
+        const Core::C2DPoint outside(place.GetX() + 50, place.GetY() + 50);
+        GUI::Private::SBackendInput over;
+        over.kind = EBackendInput::kMotion;
+        over.window = adapter.GetWindow();
+        over.x = static_cast<std::int32_t>(inside.x);
+        over.y = static_cast<std::int32_t>(inside.y);
+        f.backend.Send(over);
+        const auto mark = [&]() -> const CLearnMark* {
+            auto& now = static_cast<GUI::CLightWidgetAdapter&>(*f.gui->GetSkinWidget().GetWidget());
+            GUI::CLightWidget* root = now.GetRootLightWidget();
+            for (int i = root != nullptr ? root->GetChildCount() - 1 : -1; i >= 0; --i)
+                if (const auto* found = dynamic_cast<const CLearnMark*>(root->GetChild(i)))
+                    return found;
+            return nullptr;
+        };
+        f.menus.choices = {"MIDI Learn"};
+        f.Run("Show_dsp.input1_ControlSetup");
+        const CLearnMark* shown = mark();
+        ASSERT_NE(shown, nullptr);
+        // Over the button the menu came from, with its tooltip there and nowhere else.
+        EXPECT_EQ(shown->GetRectangle(), place);
+        std::string text;
+        EXPECT_TRUE(adapter.GetTooltipText(inside, text));
+        EXPECT_EQ(text, CLearnMark::kTooltip);
+        text.clear();
+        EXPECT_FALSE(adapter.GetTooltipText(outside, text) && text == CLearnMark::kTooltip);
+        c.stop(f);
+        f.Settle();
+        EXPECT_EQ(mark(), nullptr);
+        text.clear();
+        auto& after = static_cast<GUI::CLightWidgetAdapter&>(*f.gui->GetSkinWidget().GetWidget());
+        EXPECT_FALSE(after.GetTooltipText(inside, text) && text == CLearnMark::kTooltip);
+        f.menus.choices = {""};
+        f.Run("Show_dsp.input1_ControlSetup");
+        EXPECT_EQ(f.menus.shown.back()[0], "MIDI Learn") << "learning stopped";
     }
 }
 
@@ -682,7 +776,21 @@ TEST(AudioPluginSkinGUIHooksTest, EachEditGestureOfAKnobRecordsOneUndoStep)
              send(EBackendInput::kButtonDown, 100, 50, 1, kRight);
              send(EBackendInput::kButtonUp, 100, 50, 1, 0);
          }},
-        {"a wheel notch", [&] { send(EBackendInput::kWheel, 100, 50); }},
+        // The wheel's turn ends once the wheel rested: the loop runs until then.
+        {"a wheel notch",
+         [&] {
+             send(EBackendInput::kWheel, 100, 50);
+             for (int turn = 0; turn < 100 && history.calls.empty(); ++turn)
+                 f.loop.RunOnce(20);
+         }},
+        {"three wheel notches in a row",
+         [&] {
+             for (int notch = 0; notch < 3; ++notch)
+                 send(EBackendInput::kWheel, 100, 50);
+             EXPECT_TRUE(history.calls.empty()) << "the turn goes on";
+             for (int turn = 0; turn < 100 && history.calls.empty(); ++turn)
+                 f.loop.RunOnce(20);
+         }},
         {"a value typed after a double click",
          [&] {
              for (int i = 0; i < 2; ++i)
@@ -729,14 +837,15 @@ TEST(AudioPluginSkinGUIHooksTest, EachEditGestureOfAKnobRecordsOneUndoStep)
     f.gui.reset();
 }
 
-TEST(AudioPluginSkinGUIHooksTest, AZoomWhoseEditorWouldLeaveTheScreenGivesTheLargestThatFits)
+TEST(AudioPluginSkinGUIHooksTest, AZoomWhoseEditorWouldLeaveTheScreenIsRefused)
 {
-    // 1145 × 651 at 100 % on the backend's 1920 × 1080 screen: 160 % fits, 170 % would not.
+    // 1145 × 651 at 100 % on the backend's 1920 × 1080 screen: 160 % fits, 170 % would not, and
+    // is refused rather than replaced by another.
     const struct
     {
         double asked;
         double taken;
-    } cases[] = {{120, 120}, {160, 160}, {200, 160}, {170, 160}, {70, 70}};
+    } cases[] = {{120, 120}, {160, 160}, {200, 100}, {170, 100}, {70, 70}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.asked);

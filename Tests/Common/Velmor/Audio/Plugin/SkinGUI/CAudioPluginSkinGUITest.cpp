@@ -89,6 +89,45 @@ TEST(AudioPluginSkinGUI, ZoomWrittenBySkinReloadsAtItsScale)
     EXPECT_TRUE(gui.GetSkinWidget().IsSkinLoaded(skin.c_str(), 1.5));
 }
 
+// On a screen of 800 x 600 an editor of 500 x 300 fits up to 160 %: every zoom the menu offers
+// either gives an editor of that size or is refused, and the zoom always says the editor's size.
+TEST(AudioPluginSkinGUI, EveryOfferedZoomIsTheEditorsOrRefusedOnASmallScreen)
+{
+    CEditorHost host;
+    host.backend.SetScreenBounds({0, 0, 800, 600});
+    const std::string skin = host.Write("data/Skins/zoom.xml",
+                                        "<SKIN width='500' height='300'><ROW><PARAM_TEXT param_id='gui.zoom'/></ROW></SKIN>");
+    host.settings.skin = skin;
+    CAudioPluginSkinGUI& gui = *host.gui;
+    gui.SetConnections(&host.connections);
+    ASSERT_TRUE(gui.Open(host.HostView()));
+    // The parameter is made again with each load.
+    const auto zoomParam = [&] {
+        return AppEngine::FindAppObject<DataModel::ICaptureParam>(
+            gui.GetSkinWidget().GetSkinData().GetSkinModel().GetObjects(), "gui.zoom", false);
+    };
+    struct SCase
+    {
+        double asked;
+        double editor; // the zoom the editor then has
+    };
+    const SCase cases[] = {{70, 70},   {80, 80},   {90, 90},   {100, 100}, {110, 110}, {120, 120},
+                           {130, 130}, {140, 140}, {150, 150}, {160, 160}, {170, 160}, {180, 160},
+                           {190, 160}, {200, 160}, {100, 100}, {200, 100}, {70, 70}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.asked);
+        ASSERT_NE(zoomParam(), nullptr);
+        zoomParam()->SetValue(c.asked);
+        host.loop.RunPending();
+        ASSERT_NE(zoomParam(), nullptr);
+        EXPECT_DOUBLE_EQ(zoomParam()->GetValue(), c.editor);
+        EXPECT_DOUBLE_EQ(gui.GetSkinZoom() * 100.0, c.editor);
+        EXPECT_NEAR(gui.GetSize().width, 500.0 * c.editor / 100.0, 1.0);
+        EXPECT_NEAR(gui.GetSize().height, 300.0 * c.editor / 100.0, 1.0);
+    }
+}
+
 TEST(AudioPluginSkinGUI, SkinShowingThePresetNameAndModifiedMarkLoads)
 {
     CEditorHost host;
