@@ -13,10 +13,10 @@ namespace
 
 // The drawing in points: the manual's text width (6.3 in) by a third of a page.
 constexpr double kWidth = 454.0; // 450 drawn, from 2 in
-constexpr double kHeight = 212.0;
-constexpr double kBoxHeight = 50.0;
-constexpr double kRowGap = 24.0;
-constexpr double kTop = 8.0;
+constexpr double kHeight = 158.0;
+constexpr double kBoxHeight = 40.0;
+constexpr double kRowGap = 16.0;
+constexpr double kTop = 4.0;
 
 struct SBox
 {
