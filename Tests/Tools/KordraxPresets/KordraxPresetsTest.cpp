@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -465,6 +467,70 @@ TEST(KordraxProgramsTest, TheHostsProgramListAndFactoryPresetParameterWalkTheMen
     EXPECT_EQ(units->getProgramName(list.id, count, text), kResultFalse);
 
     units->release();
+}
+
+/** A state's text (after its length) as the component writes it. */
+std::string StateText(IComponent& component)
+{
+    Velmor::Platform::VST3Hosting::CMemoryStream state;
+    EXPECT_EQ(component.getState(&state), kResultOk);
+    return std::string(state.GetBytes().begin() + 4, state.GetBytes().end());
+}
+
+void SetStateText(IComponent& component, const std::string& text)
+{
+    std::vector<char> bytes(4);
+    const auto n = static_cast<std::int32_t>(text.size());
+    std::memcpy(bytes.data(), &n, sizeof n);
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    Velmor::Platform::VST3Hosting::CMemoryStream stream(std::move(bytes));
+    ASSERT_EQ(component.setState(&stream), kResultOk);
+}
+
+// A state saved before the factory presets existed names none: the "Factory Preset" parameter
+// shows none, not the first in the menu, and a host that writes back what it read loads nothing
+// over the restored sound. A state of today's still names its preset.
+TEST(KordraxProgramsTest, AStateThatNamesNoFactoryPresetShowsNoneAndAnEchoLoadsNothing)
+{
+    CModule module;
+    const SInstance instance(module);
+    ASSERT_NE(instance.controller, nullptr);
+    ParamID presetParam = 0;
+    ParamID drive = 0;
+    for (int32 i = 0; i < instance.controller->getParameterCount(); ++i)
+    {
+        ParameterInfo info{};
+        if (instance.controller->getParameterInfo(i, info) != kResultOk)
+            continue;
+        if (Narrow(info.title) == "Factory Preset")
+            presetParam = info.id;
+        if (Narrow(info.title) == "Drive")
+            drive = info.id;
+    }
+    auto shown = [&] {
+        String128 text{};
+        EXPECT_EQ(instance.controller->getParamStringByValue(
+                      presetParam, instance.controller->getParamNormalized(presetParam), text),
+                  kResultOk);
+        return Narrow(text);
+    };
+    const std::string today = StateText(*instance.component);
+    ASSERT_EQ(shown(), "Default");
+
+    // The same sound with another Drive, less the preset's identity, as the older states read.
+    ASSERT_EQ(instance.controller->setParamNormalized(drive, 0.5), kResultOk);
+    const std::string older = StateToPreset(StateText(*instance.component));
+    ASSERT_EQ(older.find("currentPresetFilePath"), std::string::npos);
+    SetStateText(*instance.component, older);
+    EXPECT_EQ(shown(), "");
+    const ParamValue none = instance.controller->getParamNormalized(presetParam);
+    ASSERT_EQ(instance.controller->setParamNormalized(presetParam, none), kResultOk);
+    EXPECT_DOUBLE_EQ(instance.controller->getParamNormalized(drive), 0.5) << "the echo loaded a preset";
+    EXPECT_EQ(shown(), "");
+
+    SetStateText(*instance.component, today);
+    EXPECT_EQ(shown(), "Default");
+    EXPECT_NE(instance.controller->getParamNormalized(drive), 0.5);
 }
 
 } // namespace
