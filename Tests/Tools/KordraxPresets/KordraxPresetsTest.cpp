@@ -231,7 +231,9 @@ TEST_F(KordraxPresetsTest, APresetFileHoldsItsSettingsTheOthersDefaultsAndNoIden
         for (const SSetting& setting : preset.settings)
         {
             const SParam& param = params.at(setting.title);
-            wanted[param.key] = setting.unit.empty() ? setting.value : instance.PlainOfText(param.id, setting.Text());
+            // The editor's text less its unit, which a parameter's texts leave to its unit field.
+            const std::string text = setting.Text().substr(0, setting.Text().rfind(' '));
+            wanted[param.key] = setting.unit.empty() ? setting.value : instance.PlainOfText(param.id, text);
         }
         for (const auto& [key, value] : wanted)
         {
