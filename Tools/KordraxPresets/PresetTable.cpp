@@ -176,7 +176,8 @@ STable ParseTable(const std::string& text)
                 if (IsSlope(title))
                 {
                     if (unit != kSlopeUnit)
-                        return fail("\"" + title + "\" is a slope: write it in " + kSlopeUnit + ", as the editor shows it");
+                        return fail("\"" + title + "\" is a slope: write it in " + kSlopeUnit +
+                                    ", as the editor shows it");
                     if (*value < 0.0 || std::remainder(*value, kSlopeStep) != 0.0)
                         return fail("\"" + setting + "\" is not a multiple of 6 dB/oct");
                 }

@@ -32,7 +32,8 @@ int Fail(const std::string& message)
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        return Fail("usage: kordrax-presets write|figures|parameters --host H --plugin B [--table T] [--presets P] --out O");
+        return Fail(
+            "usage: kordrax-presets write|figures|parameters --host H --plugin B [--table T] [--presets P] --out O");
     const std::string command = argv[1];
     std::map<std::string, std::string> options;
     for (int i = 2; i + 1 < argc; i += 2)

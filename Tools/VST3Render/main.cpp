@@ -492,7 +492,8 @@ void ListParams(IEditController& controller)
         for (const auto& [flag, name] : names)
             if ((info.flags & flag) != 0)
                 flags += (flags.empty() ? "" : ",") + std::string(name);
-        const std::string texts = (info.flags & ParameterInfo::kIsProgramChange) != 0 ? "" : EditorRange(controller, info);
+        const std::string texts =
+            (info.flags & ParameterInfo::kIsProgramChange) != 0 ? "" : EditorRange(controller, info);
         std::printf("%u\t%s\t%s\t%g\t%g\t%g\t%d\t%s\t%s\n", info.id, ToUTF8(info.title, 128).c_str(),
                     ToUTF8(info.units, 128).c_str(), controller.normalizedParamToPlain(info.id, 0.0),
                     controller.normalizedParamToPlain(info.id, 1.0),

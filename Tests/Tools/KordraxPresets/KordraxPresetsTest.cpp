@@ -6,9 +6,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -148,8 +148,8 @@ struct SInstance
         const unsigned char kKordrax[16] = {0x4B, 0x72, 0x64, 0x78, 0x3A, 0x91, 0x4E, 0x0C,
                                             0xA7, 0x52, 0x1D, 0xE8, 0x6F, 0x30, 0xB4, 0x15};
         void* obj = nullptr;
-        if (module.getFactory()->createInstance(reinterpret_cast<const char*>(kKordrax), IComponent::iid.data(), &obj) !=
-            kResultOk)
+        if (module.getFactory()->createInstance(reinterpret_cast<const char*>(kKordrax), IComponent::iid.data(),
+                                                &obj) != kResultOk)
             return;
         component = static_cast<IComponent*>(obj);
         if (component->initialize(nullptr) == kResultOk)
@@ -181,7 +181,8 @@ struct SInstance
     std::string TextOfPlain(ParamID id, double plain) const
     {
         String128 text{};
-        EXPECT_EQ(controller->getParamStringByValue(id, controller->plainParamToNormalized(id, plain), text), kResultOk);
+        EXPECT_EQ(controller->getParamStringByValue(id, controller->plainParamToNormalized(id, plain), text),
+                  kResultOk);
         return Narrow(text);
     }
 

@@ -42,7 +42,8 @@ TEST(ParameterTableTest, ListsWhatAUserSetsWithTheEditorsRangeBesideThePlainOne)
     } cases[] = {
         {"Bypass", "| 0 | Bypass |  | 0 or 1 | Off or On | 0 |"},
         {"Gain", "| 1 | Gain | dB | -40 to 40 |  | 0 |"},
-        {"Post LC Slope", "| 2 | Post LC Slope | dB/oct | 0 to 20 in 20 steps | 0 to 120 dB/oct in 6 dB/oct steps | 0 |"},
+        {"Post LC Slope",
+         "| 2 | Post LC Slope | dB/oct | 0 to 20 in 20 steps | 0 to 120 dB/oct in 6 dB/oct steps | 0 |"},
         {"Bit Depth", "| 3 | Bit Depth |  | 1 to 32 in 31 steps | 1 bit to Off | 32 |"},
         {"Long", "| 4 | Long |  | 0 to 100 |  | 0 |"},
         {"OUT:Meter", ""},

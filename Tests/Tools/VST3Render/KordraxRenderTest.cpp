@@ -216,7 +216,8 @@ TEST(KordraxRender, AValueAsTheEditorWritesItIsTakenOnlyWhenItReadsBackAsItself)
     {
         SCOPED_TRACE(c.setting);
         const std::string out = folder / "text.wav";
-        const SRun run = RunRenderHost(KORDRAX_BUNDLE, "--param-text '" + std::string(c.setting) + "' " + in + " '" + out + "'");
+        const SRun run =
+            RunRenderHost(KORDRAX_BUNDLE, "--param-text '" + std::string(c.setting) + "' " + in + " '" + out + "'");
         if (c.plain == nullptr)
         {
             EXPECT_NE(run.exitCode, 0);
@@ -225,7 +226,8 @@ TEST(KordraxRender, AValueAsTheEditorWritesItIsTakenOnlyWhenItReadsBackAsItself)
         }
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const std::string plainOut = folder / "plain.wav";
-        const SRun plain = RunRenderHost(KORDRAX_BUNDLE, "--param '" + std::string(c.plain) + "' " + in + " '" + plainOut + "'");
+        const SRun plain =
+            RunRenderHost(KORDRAX_BUNDLE, "--param '" + std::string(c.plain) + "' " + in + " '" + plainOut + "'");
         ASSERT_EQ(plain.exitCode, 0) << plain.output;
         EXPECT_EQ(ReadMono(out), ReadMono(plainOut));
     }
