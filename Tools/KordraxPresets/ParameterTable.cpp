@@ -38,8 +38,8 @@ std::string ParameterTable(const std::string& listing)
     std::ostringstream table;
     // The dashes set the columns' widths in the PDF.
     table << "| # | Parameter | Unit | Range | As the editor writes it | Default |\n"
-          << "|--:|------------------------|------|--------------------|------------------------------------------|----"
-             "-:|\n";
+          << "|--:|------------------------|------|--------------------|--------------------------------------|"
+             "--------:|\n";
     std::istringstream lines(listing);
     std::string line;
     while (std::getline(lines, line))
