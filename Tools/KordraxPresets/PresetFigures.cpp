@@ -168,6 +168,30 @@ std::vector<float> TestSine()
     return Scaled(sine, std::pow(10.0, kInputLevel / 20.0));
 }
 
+std::vector<float> Tone(double frequency, double seconds)
+{
+    std::vector<double> tone(static_cast<std::size_t>(seconds * kSampleRate));
+    for (std::size_t n = 0; n < tone.size(); ++n)
+        tone[n] = std::sin(2.0 * kPi * frequency * static_cast<double>(n) / kSampleRate);
+    return Scaled(tone, std::pow(10.0, kInputLevel / 20.0));
+}
+
+double ToneLevelDb(const std::vector<float>& samples, double frequency, std::size_t start)
+{
+    if (start >= samples.size() || frequency <= 0.0)
+        return -INFINITY;
+    const double period = kSampleRate / frequency;
+    const auto length = static_cast<std::size_t>(std::floor((samples.size() - start) / period) * period);
+    if (length == 0)
+        return -INFINITY;
+    std::complex<double> sum = 0.0;
+    const double step = 2.0 * kPi * frequency / kSampleRate;
+    for (std::size_t n = 0; n < length; ++n)
+        sum += static_cast<double>(samples[start + n]) * std::polar(1.0, -step * static_cast<double>(n));
+    const double amplitude = 2.0 * std::abs(sum) / static_cast<double>(length);
+    return amplitude == 0.0 ? -INFINITY : 20.0 * std::log10(amplitude);
+}
+
 double LoudnessDb(const std::vector<float>& samples, std::size_t length)
 {
     length = std::min(length, samples.size());
@@ -264,6 +288,12 @@ bool CRenderHost::Run(const std::vector<std::string>& arguments, std::string& er
     return false;
 }
 
+bool CRenderHost::ListParameters(std::string& listing, std::string& error) const
+{
+    return Run({"--list-params"}, error) &&
+           (ReadText((fs::path(mWork) / "render.log").string(), listing) || (error = "cannot read the listing", false));
+}
+
 std::string PresetPath(const std::string& presetsFolder, const SPreset& preset)
 {
     return (fs::path(presetsFolder) / preset.folder / (preset.name + ".preset")).string();
@@ -288,12 +318,13 @@ bool CRenderHost::WritePreset(const SPreset& preset, const std::string& presetsF
     if (!WriteWav(silence, std::vector<float>(512, 0.0f), error))
         return false;
     std::vector<std::string> arguments;
-    for (const auto& [title, value] : preset.settings)
+    for (const SSetting& setting : preset.settings)
     {
-        arguments.emplace_back("--param");
+        // A value with its unit goes through the parameter's own text, which the host checks.
+        arguments.emplace_back(setting.unit.empty() ? "--param" : "--param-text");
         char number[40];
-        std::snprintf(number, sizeof number, "%.17g", value);
-        arguments.push_back(title + "=" + number);
+        std::snprintf(number, sizeof number, "%.17g", setting.value);
+        arguments.push_back(setting.title + "=" + (setting.unit.empty() ? std::string(number) : setting.Text()));
     }
     arguments.insert(arguments.end(), {"--save-state", state, silence, rendered});
     std::string xml;
@@ -313,30 +344,34 @@ bool CRenderHost::WritePreset(const SPreset& preset, const std::string& presetsF
 
 bool CRenderHost::Measure(const std::string& presetFile, SFigures& figures, std::string& error) const
 {
-    std::string xml;
-    if (!ReadText(presetFile, xml))
-        return error = "cannot read " + presetFile, false;
-    const std::string state = (fs::path(mWork) / "measure.state").string();
-    if (!WriteStateFile(state, xml))
-        return error = "cannot write " + state, false;
     const std::vector<float> phrase = PluckedStrings();
     const std::vector<float> sine = TestSine();
     std::vector<float> out[2];
-    const std::vector<float>* inputs[2] = {&phrase, &sine};
-    for (int i = 0; i < 2; ++i)
-    {
-        const std::string in = (fs::path(mWork) / (i == 0 ? "phrase.wav" : "sine.wav")).string();
-        const std::string rendered = (fs::path(mWork) / "measured.wav").string();
-        if (!WriteWav(in, *inputs[i], error) || !Run({"--load-state", state, in, rendered}, error) ||
-            !ReadWav(rendered, out[i], error))
-            return false;
-    }
+    if (!Render(presetFile, phrase, {}, out[0], error) || !Render(presetFile, sine, {}, out[1], error))
+        return false;
     figures.finite = AllFinite(out[0]) && AllFinite(out[1]);
     figures.loudness = LoudnessDb(out[0], phrase.size()) - LoudnessDb(phrase, phrase.size());
     figures.sineLoudness = LoudnessDb(out[1], sine.size()) - LoudnessDb(sine, sine.size());
     figures.peak = std::max(PeakDb(out[0]), PeakDb(out[1]));
     figures.distortion = DistortionPercent(out[1], kSampleRate);
     return true;
+}
+
+bool CRenderHost::Render(const std::string& presetFile, const std::vector<float>& input,
+                         const std::vector<std::string>& options, std::vector<float>& output, std::string& error) const
+{
+    std::string xml;
+    if (!ReadText(presetFile, xml))
+        return error = "cannot read " + presetFile, false;
+    const std::string state = (fs::path(mWork) / "measure.state").string();
+    if (!WriteStateFile(state, xml))
+        return error = "cannot write " + state, false;
+    const std::string in = (fs::path(mWork) / "input.wav").string();
+    const std::string rendered = (fs::path(mWork) / "measured.wav").string();
+    std::vector<std::string> arguments = {"--load-state", state};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {in, rendered});
+    return WriteWav(in, input, error) && Run(arguments, error) && ReadWav(rendered, output, error);
 }
 
 std::string FiguresTable(const std::vector<SPreset>& presets, const std::vector<SFigures>& figures)

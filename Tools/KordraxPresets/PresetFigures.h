@@ -21,6 +21,11 @@ std::vector<float> PluckedStrings();
 /** Two seconds of the sine at kInputLevel peak. */
 std::vector<float> TestSine();
 
+/** `seconds` of a sine of `frequency` at kInputLevel peak. */
+std::vector<float> Tone(double frequency, double seconds);
+/** The level of one frequency in dBFS (a sine's peak), over the whole periods that fit from `start`. */
+double ToneLevelDb(const std::vector<float>& samples, double frequency, std::size_t start);
+
 /** RMS of the first `length` samples, in dBFS (−inf for silence). */
 double LoudnessDb(const std::vector<float>& samples, std::size_t length);
 double PeakDb(const std::vector<float>& samples);
@@ -52,6 +57,12 @@ public:
     bool WritePreset(const SPreset& preset, const std::string& presetsFolder, std::string& error) const;
     /** Renders the phrase and the sine through a preset file. */
     bool Measure(const std::string& presetFile, SFigures& figures, std::string& error) const;
+    /** Renders a signal through a preset file, with the render host's further options (--param). */
+    bool Render(const std::string& presetFile, const std::vector<float>& input, const std::vector<std::string>& options,
+                std::vector<float>& output, std::string& error) const;
+
+    /** The host's listing of the bundle's parameters (--list-params). */
+    bool ListParameters(std::string& listing, std::string& error) const;
 
 private:
     bool Run(const std::vector<std::string>& arguments, std::string& error) const;

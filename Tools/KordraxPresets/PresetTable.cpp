@@ -1,10 +1,12 @@
 #include "PresetTable.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace Kordrax::Presets
 {
@@ -83,7 +85,22 @@ bool FitsFileName(const std::string& name)
     return true;
 }
 
+bool IsSlope(const std::string& title)
+{
+    constexpr std::string_view kSlope = "Slope";
+    return title.size() >= kSlope.size() && title.compare(title.size() - kSlope.size(), kSlope.size(), kSlope) == 0;
+}
+
 } // namespace
+
+std::string SSetting::Text() const
+{
+    if (unit.empty())
+        return {};
+    char number[40];
+    std::snprintf(number, sizeof number, "%.17g", value);
+    return std::string(number) + " " + unit;
+}
 
 STable ParseTable(const std::string& text)
 {
@@ -144,12 +161,27 @@ STable ParseTable(const std::string& text)
                     continue;
                 const auto equals = setting.find('=');
                 const std::string title = equals == std::string::npos ? "" : Trim(setting.substr(0, equals));
-                const auto value = equals == std::string::npos ? std::nullopt : Number(Trim(setting.substr(equals + 1)));
+                std::string written = equals == std::string::npos ? "" : Trim(setting.substr(equals + 1));
+                std::string unit;
+                if (const auto space = written.find(' '); space != std::string::npos)
+                {
+                    unit = Trim(written.substr(space + 1));
+                    written = written.substr(0, space);
+                }
+                const auto value = Number(written);
                 if (title.empty() || !value)
-                    return fail("a setting reads \"Title=number\", got \"" + setting + "\"");
+                    return fail("a setting reads \"Title=number\" or \"Title=number unit\", got \"" + setting + "\"");
                 if (!titles.insert(title).second)
                     return fail("\"" + title + "\" is set twice");
-                preset.settings.emplace_back(title, *value);
+                if (IsSlope(title))
+                {
+                    if (unit != kSlopeUnit)
+                        return fail("\"" + title + "\" is a slope: write it in " + kSlopeUnit +
+                                    ", as the editor shows it");
+                    if (*value < 0.0 || std::remainder(*value, kSlopeStep) != 0.0)
+                        return fail("\"" + setting + "\" is not a multiple of 6 dB/oct");
+                }
+                preset.settings.push_back({title, *value, unit});
             }
         }
         if (parts.size() > 2 && !parts[2].empty())

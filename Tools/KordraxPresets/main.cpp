@@ -2,6 +2,7 @@
 // measures them.
 //   kordrax-presets write   --host VST3-RENDER --plugin BUNDLE --table TABLE --out FOLDER
 //   kordrax-presets figures --host VST3-RENDER --plugin BUNDLE --table TABLE --presets FOLDER --out FILE.md
+//   kordrax-presets parameters --host VST3-RENDER --plugin BUNDLE --out FILE.md   (the manual's table)
 // The render host runs with HOME in a folder of its own, so no user folder of the builder changes.
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ParameterTable.h"
 #include "PresetFigures.h"
 
 namespace
@@ -30,20 +32,23 @@ int Fail(const std::string& message)
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        return Fail("usage: kordrax-presets write|figures --host H --plugin B --table T [--presets P] --out O");
+        return Fail(
+            "usage: kordrax-presets write|figures|parameters --host H --plugin B [--table T] [--presets P] --out O");
     const std::string command = argv[1];
     std::map<std::string, std::string> options;
     for (int i = 2; i + 1 < argc; i += 2)
         options[argv[i]] = argv[i + 1];
-    for (const char* needed : {"--host", "--plugin", "--table", "--out"})
+    if (command != "write" && command != "figures" && command != "parameters")
+        return Fail("unknown command " + command);
+    for (const char* needed : {"--host", "--plugin", "--out"})
         if (options[needed].empty())
             return Fail(std::string("missing ") + needed);
+    if (command != "parameters" && options["--table"].empty())
+        return Fail("missing --table");
     if (command == "figures" && options["--presets"].empty())
         return Fail("missing --presets");
-    if (command != "write" && command != "figures")
-        return Fail("unknown command " + command);
 
-    const STable table = ReadTable(options["--table"]);
+    const STable table = command == "parameters" ? STable{} : ReadTable(options["--table"]);
     if (!table.error.empty())
         return Fail(options["--table"] + ": " + table.error);
 
@@ -56,7 +61,20 @@ int main(int argc, char** argv)
     const CRenderHost host(options["--host"], options["--plugin"], work);
     std::string error;
     int result = 0;
-    if (command == "write")
+    if (command == "parameters")
+    {
+        std::string listing;
+        if (!host.ListParameters(listing, error))
+            result = Fail(error);
+        else
+        {
+            std::ofstream out(options["--out"], std::ios::trunc);
+            out << ParameterTable(listing);
+            if (!out)
+                result = Fail("cannot write " + options["--out"]);
+        }
+    }
+    else if (command == "write")
     {
         for (const SPreset& preset : table.presets)
             if (!host.WritePreset(preset, options["--out"], error))

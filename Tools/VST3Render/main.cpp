@@ -43,7 +43,10 @@ constexpr const char* kUsage =
     "       vst3-render --plugin BUNDLE.vst3 [--param ...] [--load-state FILE] --editor-png FILE\n"
     "options:\n"
     "  --param \"Title=value\"   set a parameter to a plain value from the first block (repeatable)\n"
-    "  --list-params           list id, title, units, plain range, default, steps and flags, then stop\n"
+    "  --param-text \"Title=text\"  the same with the value as the editor writes it (\"24 dB/oct\"), which must\n"
+    "                          read back as that text\n"
+    "  --list-params           list id, title, units, plain range, default, steps and flags, then stop,\n"
+    "                          and the range as the editor writes it where its texts differ from the values\n"
     "  --editor-png FILE       open the editor in a window on the X display and write it to a PNG file\n"
     "  --load-state FILE       give the plug-in this state before rendering or opening the editor\n"
     "  --save-state FILE       write the plug-in's state after rendering\n"
@@ -71,7 +74,13 @@ struct SOptions
     std::string bundle;
     std::string input;
     std::string output;
-    std::vector<std::pair<std::string, std::string>> params;
+    struct SParam
+    {
+        std::string title;
+        std::string value;
+        bool asText = false; // the editor's text of the value, not the plain value
+    };
+    std::vector<SParam> params;
     std::string loadState;
     std::string saveState;
     bool listParams = false;
@@ -109,15 +118,15 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             if (!next(options.bundle))
                 return false;
         }
-        else if (arg == "--param")
+        else if (arg == "--param" || arg == "--param-text")
         {
             std::string text;
             if (!next(text))
                 return false;
             const auto equals = text.rfind('=');
             if (equals == std::string::npos || equals == 0)
-                return Fail("--param needs \"Title=value\", got \"" + text + "\"");
-            options.params.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+                return Fail(arg + " needs \"Title=value\", got \"" + text + "\"");
+            options.params.push_back({text.substr(0, equals), text.substr(equals + 1), arg == "--param-text"});
         }
         else if (arg == "--list-params")
             options.listParams = true;
@@ -388,9 +397,87 @@ private:
     CComponentHandler mHandler;
 };
 
+/** UTF-8 to the 128-unit strings of the interface (code points above the first plane dropped). */
+void FromUTF8(const std::string& text, String128 out)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size() && n + 1 < 128;)
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+        char32_t code = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 1; k < length && i + k < text.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += static_cast<std::size_t>(length);
+        if (code < 0x10000)
+            out[n++] = static_cast<char16>(code);
+    }
+    out[n] = 0;
+}
+
+/** The parameter's own text of a normalized value; empty when it has none. */
+std::string ValueText(IEditController& controller, ParamID id, ParamValue normalized)
+{
+    String128 text{};
+    return controller.getParamStringByValue(id, normalized, text) == kResultOk ? ToUTF8(text, 128) : std::string();
+}
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+/** The range as the editor writes it, for a stepped parameter whose texts are not its plain values:
+    "0 to 120 dB/oct in 6 dB/oct steps" for evenly spaced numbers, "Off or On" and "A, B or C" for a
+    few words, the first and last text otherwise. Empty where each text reads as its plain value. */
+std::string EditorRange(IEditController& controller, const ParameterInfo& info)
+{
+    constexpr int32 kMostTexts = 1000;
+    if (info.stepCount < 1 || info.stepCount > kMostTexts)
+        return {};
+    std::vector<std::string> texts;
+    std::vector<double> numbers;
+    bool differs = false;
+    for (int32 k = 0; k <= info.stepCount; ++k)
+    {
+        const ParamValue normalized = static_cast<double>(k) / info.stepCount;
+        texts.push_back(ValueText(controller, info.id, normalized));
+        if (texts.back().empty())
+            return {};
+        double number = 0.0;
+        const bool numeric = ParseDouble(texts.back(), number);
+        if (numeric)
+            numbers.push_back(number);
+        differs |= !numeric || number != controller.normalizedParamToPlain(info.id, normalized);
+    }
+    if (!differs)
+        return {};
+    const std::string unit = ToUTF8(info.units, 128);
+    const std::string withUnit = unit.empty() ? "" : " " + unit;
+    if (numbers.size() == texts.size())
+    {
+        const double step = numbers[1] - numbers[0];
+        bool even = step != 0.0;
+        for (std::size_t k = 1; k < numbers.size() && even; ++k)
+            even = std::fabs(numbers[k] - numbers[k - 1] - step) <= 1e-9 * std::max(1.0, std::fabs(step));
+        if (even)
+            return texts.front() + " to " + texts.back() + withUnit + " in " + Number(std::fabs(step)) + withUnit +
+                   " steps";
+    }
+    constexpr std::size_t kMostWords = 12;
+    if (texts.size() > kMostWords)
+        return texts.front() + " to " + texts.back() + withUnit;
+    std::string words;
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        words += (k == 0 ? "" : k + 1 == texts.size() ? " or " : ", ") + texts[k];
+    return words;
+}
+
 void ListParams(IEditController& controller)
 {
-    std::printf("id\ttitle\tunits\tmin\tmax\tdefault\tsteps\tflags\n");
+    std::printf("id\ttitle\tunits\tmin\tmax\tdefault\tsteps\tflags\ttexts\n");
     for (int32 i = 0; i < controller.getParameterCount(); ++i)
     {
         ParameterInfo info{};
@@ -405,19 +492,46 @@ void ListParams(IEditController& controller)
         for (const auto& [flag, name] : names)
             if ((info.flags & flag) != 0)
                 flags += (flags.empty() ? "" : ",") + std::string(name);
-        std::printf("%u\t%s\t%s\t%g\t%g\t%g\t%d\t%s\n", info.id, ToUTF8(info.title, 128).c_str(),
+        const std::string texts =
+            (info.flags & ParameterInfo::kIsProgramChange) != 0 ? "" : EditorRange(controller, info);
+        std::printf("%u\t%s\t%s\t%g\t%g\t%g\t%d\t%s\t%s\n", info.id, ToUTF8(info.title, 128).c_str(),
                     ToUTF8(info.units, 128).c_str(), controller.normalizedParamToPlain(info.id, 0.0),
                     controller.normalizedParamToPlain(info.id, 1.0),
                     controller.normalizedParamToPlain(info.id, info.defaultNormalizedValue), info.stepCount,
-                    flags.empty() ? "-" : flags.c_str());
+                    flags.empty() ? "-" : flags.c_str(), texts.empty() ? "-" : texts.c_str());
     }
 }
 
-/** The normalized values of the --param options, by parameter id. */
+/** A --param-text value through the parameter's own text conversion: the text, less the
+    parameter's unit when it ends with it, must read back as itself, so a number that is not one of
+    the editor's texts (a slope between two steps, a value out of range) is refused. */
+bool TextToNormalized(IEditController& controller, const ParameterInfo& info, const std::string& title,
+                      const std::string& value, ParamValue& normalized)
+{
+    std::string text = value;
+    const std::string unit = ToUTF8(info.units, 128);
+    if (!unit.empty() && text.size() > unit.size() && text.compare(text.size() - unit.size(), unit.size(), unit) == 0)
+        text = text.substr(0, text.find_last_not_of(' ', text.size() - unit.size() - 1) + 1);
+    String128 wide{};
+    FromUTF8(text, wide);
+    const std::string range = EditorRange(controller, info);
+    const std::string takes = range.empty() ? "" : " (it takes " + range + ")";
+    if (controller.getParamValueByString(info.id, wide, normalized) != kResultOk)
+        return Fail("\"" + value + "\" is not a text of \"" + title + "\"" + takes);
+    normalized = std::clamp(normalized, 0.0, 1.0);
+    if (info.stepCount > 0)
+        normalized = std::round(normalized * info.stepCount) / info.stepCount;
+    const std::string back = ValueText(controller, info.id, normalized);
+    if (back != text)
+        return Fail("\"" + value + "\" reads back as \"" + back + "\" for \"" + title + "\"" + takes);
+    return true;
+}
+
+/** The normalized values of the --param and --param-text options, by parameter id. */
 bool ResolveParams(IEditController& controller, const SOptions& options,
                    std::vector<std::pair<ParamID, ParamValue>>& changes)
 {
-    for (const auto& [title, text] : options.params)
+    for (const auto& [title, text, asText] : options.params)
     {
         std::optional<ParameterInfo> found;
         for (int32 i = 0; i < controller.getParameterCount() && !found; ++i)
@@ -428,6 +542,14 @@ bool ResolveParams(IEditController& controller, const SOptions& options,
         }
         if (!found)
             return Fail("the plug-in has no parameter \"" + title + "\" (see --list-params)");
+        if (asText)
+        {
+            ParamValue normalized = 0.0;
+            if (!TextToNormalized(controller, *found, title, text, normalized))
+                return false;
+            changes.emplace_back(found->id, normalized);
+            continue;
+        }
         double plain = 0.0;
         if (!ParseDouble(text, plain))
             return Fail("\"" + text + "\" is no number, for parameter \"" + title + "\"");

@@ -219,9 +219,10 @@ tresult CVST3Controller::getParamStringByValue(ParamID id, ParamValue normalized
     if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
     {
         const int32 index = FactoryPresetOfValue(normalized);
-        if (index < 0)
+        if (index < 0 && (FactoryPresetCount() == 0 || !(normalized >= 0.0 && normalized <= 1.0)))
             return kResultFalse;
-        CopyToVST3String(string, mInternals->GetFactoryPresets().GetItem(index).GetName());
+        // Between two presets' values, what the parameter reads while no factory preset is current: none.
+        CopyToVST3String(string, index < 0 ? "" : mInternals->GetFactoryPresets().GetItem(index).GetName());
         return kResultOk;
     }
     CVST3ParamAdapter* adapter = FindAdapter(id);
@@ -256,7 +257,8 @@ ParamValue CVST3Controller::normalizedParamToPlain(ParamID id, ParamValue normal
     if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
     {
         const int32 presets = FactoryPresetCount();
-        return presets > 0 ? std::round(normalized * (presets - 1)) : normalized * 127.0;
+        const int32 index = FactoryPresetOfValue(normalized);
+        return presets == 0 ? normalized * 127.0 : index >= 0 ? index : normalized * (presets - 1);
     }
     return normalized;
 }
@@ -283,10 +285,13 @@ ParamValue CVST3Controller::getParamNormalized(ParamID id)
     int controller = 0;
     if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
     {
-        // The current preset, when it is a factory one.
+        // The current preset, when it is a factory one; otherwise a value between the first two
+        // presets', which names none, so that a host that echoes it loads nothing over the sound.
         const int32 presets = FactoryPresetCount();
         const int current = mInternals != nullptr ? mInternals->GetCurrentPresetIndex() : -1;
-        return presets > 1 && current >= 0 && current < presets ? static_cast<double>(current) / (presets - 1) : 0.0;
+        if (presets < 2)
+            return 0.0;
+        return (current >= 0 && current < presets ? current : 0.5) / (presets - 1);
     }
     if (GetProgramChangeChannelOfParam(id, channel))
         return mProgramChangeValues[static_cast<std::size_t>(channel)];
@@ -524,7 +529,10 @@ int32 CVST3Controller::FactoryPresetOfValue(ParamValue normalized) const noexcep
     const int32 presets = FactoryPresetCount();
     if (presets == 0 || !(normalized >= 0.0 && normalized <= 1.0))
         return -1;
-    return static_cast<int32>(std::lround(normalized * (presets - 1)));
+    // A host's value lies on a preset's within float rounding; one a quarter step off or more names none.
+    const double position = normalized * (presets - 1);
+    const double nearest = std::round(position);
+    return std::fabs(position - nearest) < 0.25 ? static_cast<int32>(nearest) : -1;
 }
 
 bool CVST3Controller::GetProgramChangeChannelOfParam(ParamID id, int& channel) const noexcept

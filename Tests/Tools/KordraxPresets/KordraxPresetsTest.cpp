@@ -5,8 +5,10 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -62,10 +64,18 @@ std::string Attribute(const std::string& xml, const std::string& name)
     return xml.substr(start, xml.find('"', start) - start);
 }
 
-/** The bundle's parameters by title: their state key ("p" and the identifier) and default. */
-std::map<std::string, std::pair<std::string, double>> Parameters()
+struct SParam
 {
-    std::map<std::string, std::pair<std::string, double>> params;
+    ParamID id = 0;
+    std::string key; // in a state: "p" and the identifier
+    double max = 0.0;
+    double defaultValue = 0.0;
+};
+
+/** The bundle's parameters by title, as the render host lists them. */
+std::map<std::string, SParam> Parameters()
+{
+    std::map<std::string, SParam> params;
     const std::string command = std::string(VST3_RENDER) + " --plugin '" + kBundle.string() + "' --list-params";
     FILE* pipe = popen(command.c_str(), "r");
     char line[512];
@@ -77,12 +87,109 @@ std::map<std::string, std::pair<std::string, double>> Parameters()
         while (std::getline(stream, field, '\t'))
             fields.push_back(field);
         if (fields.size() >= 6 && fields[0] != "id")
-            params.emplace(fields[1], std::make_pair("p" + fields[0], std::atof(fields[5].c_str())));
+            params.emplace(fields[1], SParam{static_cast<ParamID>(std::stoul(fields[0])), "p" + fields[0],
+                                             std::atof(fields[4].c_str()), std::atof(fields[5].c_str())});
     }
     if (pipe != nullptr)
         pclose(pipe);
     return params;
 }
+
+bool IsSlope(const std::string& title)
+{
+    return title.size() > 5 && title.compare(title.size() - 5, 5, "Slope") == 0;
+}
+
+/** The bundle's module, loaded once, with its user folders in a temporary home. */
+class CModule
+{
+public:
+    CModule()
+    {
+        Velmor::Testing::UseHomeFolder(mHome.Path());
+        mHandle = dlopen((kBundle / "Contents/x86_64-linux/Kordrax.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto entry = mHandle != nullptr ? reinterpret_cast<bool (*)(void*)>(dlsym(mHandle, "ModuleEntry")) : nullptr;
+        if (entry != nullptr && entry(mHandle))
+            getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(mHandle, "GetPluginFactory"));
+    }
+    ~CModule()
+    {
+        if (auto exit = mHandle != nullptr ? reinterpret_cast<bool (*)()>(dlsym(mHandle, "ModuleExit")) : nullptr)
+            exit();
+    }
+    IPluginFactory* (*getFactory)() = nullptr;
+
+private:
+    Velmor::Testing::CTemporaryFolder mHome;
+    void* mHandle = nullptr;
+};
+
+template <class Interface>
+Interface* Query(FUnknown* object)
+{
+    void* obj = nullptr;
+    return object->queryInterface(Interface::iid.data(), &obj) == kResultOk ? static_cast<Interface*>(obj) : nullptr;
+}
+
+std::string Narrow(const char16* text)
+{
+    std::string out;
+    for (int i = 0; i < 128 && text[i] != 0; ++i)
+        out += static_cast<char>(text[i]);
+    return out;
+}
+
+/** One instance of the product from the module, initialised, released at the end. */
+struct SInstance
+{
+    explicit SInstance(CModule& module)
+    {
+        if (module.getFactory == nullptr)
+            return;
+        const unsigned char kKordrax[16] = {0x4B, 0x72, 0x64, 0x78, 0x3A, 0x91, 0x4E, 0x0C,
+                                            0xA7, 0x52, 0x1D, 0xE8, 0x6F, 0x30, 0xB4, 0x15};
+        void* obj = nullptr;
+        if (module.getFactory()->createInstance(reinterpret_cast<const char*>(kKordrax), IComponent::iid.data(),
+                                                &obj) != kResultOk)
+            return;
+        component = static_cast<IComponent*>(obj);
+        if (component->initialize(nullptr) == kResultOk)
+            controller = Query<IEditController>(component);
+    }
+    ~SInstance()
+    {
+        if (controller != nullptr)
+            controller->release();
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+        }
+    }
+    SInstance(const SInstance&) = delete;
+    SInstance& operator=(const SInstance&) = delete;
+
+    /** The plain value the parameter's own text conversion gives a text. */
+    double PlainOfText(ParamID id, const std::string& text) const
+    {
+        String128 wide{};
+        for (std::size_t i = 0; i < text.size() && i < 127; ++i)
+            wide[i] = static_cast<char16>(text[i]);
+        ParamValue normalized = -1.0;
+        EXPECT_EQ(controller->getParamValueByString(id, wide, normalized), kResultOk) << text;
+        return controller->normalizedParamToPlain(id, normalized);
+    }
+    std::string TextOfPlain(ParamID id, double plain) const
+    {
+        String128 text{};
+        EXPECT_EQ(controller->getParamStringByValue(id, controller->plainParamToNormalized(id, plain), text),
+                  kResultOk);
+        return Narrow(text);
+    }
+
+    IComponent* component = nullptr;
+    IEditController* controller = nullptr;
+};
 
 class KordraxPresetsTest : public ::testing::Test
 {
@@ -107,6 +214,9 @@ TEST_F(KordraxPresetsTest, APresetFileHoldsItsSettingsTheOthersDefaultsAndNoIden
 {
     const auto params = Parameters();
     ASSERT_FALSE(params.empty());
+    CModule module;
+    const SInstance instance(module);
+    ASSERT_NE(instance.controller, nullptr);
     for (const SPreset& preset : Table().presets)
     {
         SCOPED_TRACE(preset.name);
@@ -117,11 +227,16 @@ TEST_F(KordraxPresetsTest, APresetFileHoldsItsSettingsTheOthersDefaultsAndNoIden
              {"progName", "currentPresetFilePath", "currentPresetFileRoot", "MIDIProgramChangeChannel"})
             EXPECT_EQ(xml.find(std::string(" ") + identity + "="), std::string::npos) << identity;
         std::map<std::string, double> wanted;
-        for (const auto& [title, entry] : params)
+        for (const auto& [title, param] : params)
             if (title.rfind("OUT:", 0) != 0 && title.find("MIDI") == std::string::npos && title != "Factory Preset")
-                wanted[entry.first] = entry.second;
-        for (const auto& [title, value] : preset.settings)
-            wanted[params.at(title).first] = value;
+                wanted[param.key] = param.defaultValue;
+        for (const SSetting& setting : preset.settings)
+        {
+            const SParam& param = params.at(setting.title);
+            // The editor's text less its unit, which a parameter's texts leave to its unit field.
+            const std::string text = setting.Text().substr(0, setting.Text().rfind(' '));
+            wanted[param.key] = setting.unit.empty() ? setting.value : instance.PlainOfText(param.id, text);
+        }
         for (const auto& [key, value] : wanted)
         {
             const std::string stored = Attribute(xml, key);
@@ -129,6 +244,80 @@ TEST_F(KordraxPresetsTest, APresetFileHoldsItsSettingsTheOthersDefaultsAndNoIden
             EXPECT_NEAR(std::atof(stored.c_str()), value, 1e-6 * std::max(1.0, std::fabs(value))) << key;
         }
     }
+}
+
+// A slope's plain value counts 6 dB/oct steps: every factory preset's slopes, set or left at their
+// default, hold whole steps within the range, and the editor shows each as the table writes it.
+TEST_F(KordraxPresetsTest, EverySlopeIsAWholeStepInRangeAndShowsTheTablesDBPerOctave)
+{
+    const auto params = Parameters();
+    CModule module;
+    const SInstance instance(module);
+    ASSERT_NE(instance.controller, nullptr);
+    int slopes = 0;
+    for (const SPreset& preset : Table().presets)
+    {
+        const std::string xml = ReadText(PresetPath(kPresets.string(), preset));
+        for (const auto& [title, param] : params)
+        {
+            if (!IsSlope(title) || title.rfind("OUT:", 0) == 0)
+                continue;
+            ++slopes;
+            SCOPED_TRACE(preset.name + ": " + title);
+            const double stored = std::atof(Attribute(xml, param.key).c_str());
+            EXPECT_EQ(stored, std::round(stored));
+            EXPECT_GE(stored, 0.0);
+            EXPECT_LE(stored, param.max);
+            const std::string text = instance.TextOfPlain(param.id, stored);
+            const double perOctave = std::atof(text.c_str());
+            EXPECT_EQ(std::fmod(perOctave, kSlopeStep), 0.0) << text;
+            double written = instance.controller->normalizedParamToPlain(param.id, 0.0) * kSlopeStep;
+            for (const SSetting& setting : preset.settings)
+                if (setting.title == title)
+                    written = setting.value;
+            EXPECT_EQ(perOctave, written) << "the editor shows " << text << " dB/oct";
+        }
+    }
+    EXPECT_GT(slopes, 0);
+}
+
+// One octave below a Butterworth cut of N steps the level falls by 10 log10(1 + 4^N), within
+// 0.3 dB of its 6 N dB/oct: each cabinet's low cut, measured against the same preset with the cut
+// off (the rest of the chain is the same in both), falls by what its slope's text says.
+TEST_F(KordraxPresetsTest, ACabinetsLowCutFallsOneOctaveBelowItsFrequencyAsItsSlopeSays)
+{
+    const CRenderHost host(VST3_RENDER, kBundle.string(), home.Path());
+    int cabinets = 0;
+    for (const SPreset& preset : Table().presets)
+    {
+        if (preset.folder != "Cabinet")
+            continue;
+        ++cabinets;
+        SCOPED_TRACE(preset.name);
+        double frequency = 0.0;
+        double slope = 0.0;
+        for (const SSetting& setting : preset.settings)
+        {
+            if (setting.title == "Post LC Frequency")
+                frequency = setting.value;
+            if (setting.title == "Post LC Slope")
+                slope = setting.value;
+        }
+        ASSERT_GT(frequency, 0.0);
+        ASSERT_GT(slope, 0.0);
+        const double below = frequency / 2.0;
+        const std::vector<float> tone = Tone(below, 2.0);
+        std::vector<float> cut;
+        std::vector<float> open;
+        std::string error;
+        ASSERT_TRUE(host.Render(PresetPath(kPresets.string(), preset), tone, {}, cut, error)) << error;
+        ASSERT_TRUE(host.Render(PresetPath(kPresets.string(), preset), tone, {"--param-text", "Post LC Slope=0 dB/oct"},
+                                open, error))
+            << error;
+        const double attenuation = ToneLevelDb(open, below, kSampleRate) - ToneLevelDb(cut, below, kSampleRate);
+        EXPECT_NEAR(attenuation, slope, 3.0) << "at " << below << " Hz";
+    }
+    EXPECT_GT(cabinets, 0);
 }
 
 // The figures go to the test's output and, when the run keeps artifacts, beside them.
@@ -226,59 +415,16 @@ TEST(PresetFiguresTest, APresetLeavesOutTheIdentityAndKeepsEverythingElse)
     EXPECT_EQ(StateToPreset("<Other/>"), "");
 }
 
-/** The bundle's module, loaded once, with its user folders in a temporary home. */
-class CModule
-{
-public:
-    CModule()
-    {
-        Velmor::Testing::UseHomeFolder(mHome.Path());
-        mHandle = dlopen((kBundle / "Contents/x86_64-linux/Kordrax.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        auto entry = mHandle != nullptr ? reinterpret_cast<bool (*)(void*)>(dlsym(mHandle, "ModuleEntry")) : nullptr;
-        if (entry != nullptr && entry(mHandle))
-            getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(mHandle, "GetPluginFactory"));
-    }
-    ~CModule()
-    {
-        if (auto exit = mHandle != nullptr ? reinterpret_cast<bool (*)()>(dlsym(mHandle, "ModuleExit")) : nullptr)
-            exit();
-    }
-    IPluginFactory* (*getFactory)() = nullptr;
-
-private:
-    Velmor::Testing::CTemporaryFolder mHome;
-    void* mHandle = nullptr;
-};
-
-template <class Interface>
-Interface* Query(FUnknown* object)
-{
-    void* obj = nullptr;
-    return object->queryInterface(Interface::iid.data(), &obj) == kResultOk ? static_cast<Interface*>(obj) : nullptr;
-}
-
-std::string Narrow(const char16* text)
-{
-    std::string out;
-    for (int i = 0; i < 128 && text[i] != 0; ++i)
-        out += static_cast<char>(text[i]);
-    return out;
-}
-
 TEST(KordraxProgramsTest, TheHostsProgramListAndFactoryPresetParameterWalkTheMenusOrder)
 {
     const STable table = Table();
     const auto count = static_cast<int32>(table.presets.size());
     CModule module;
     ASSERT_NE(module.getFactory, nullptr);
-    IPluginFactory* factory = module.getFactory();
-    const unsigned char kKordrax[16] = {0x4B, 0x72, 0x64, 0x78, 0x3A, 0x91, 0x4E, 0x0C,
-                                        0xA7, 0x52, 0x1D, 0xE8, 0x6F, 0x30, 0xB4, 0x15};
-    void* obj = nullptr;
-    ASSERT_EQ(factory->createInstance(reinterpret_cast<const char*>(kKordrax), IComponent::iid.data(), &obj), kResultOk);
-    auto* component = static_cast<IComponent*>(obj);
-    ASSERT_EQ(component->initialize(nullptr), kResultOk);
-    auto* controller = Query<IEditController>(component);
+    const SInstance instance(module);
+    ASSERT_NE(instance.controller, nullptr);
+    IComponent* component = instance.component;
+    IEditController* controller = instance.controller;
     auto* units = Query<IUnitInfo>(controller);
     ASSERT_NE(units, nullptr);
 
@@ -325,9 +471,70 @@ TEST(KordraxProgramsTest, TheHostsProgramListAndFactoryPresetParameterWalkTheMen
     EXPECT_EQ(units->getProgramName(list.id, count, text), kResultFalse);
 
     units->release();
-    controller->release();
-    component->terminate();
-    component->release();
+}
+
+/** A state's text (after its length) as the component writes it. */
+std::string StateText(IComponent& component)
+{
+    Velmor::Platform::VST3Hosting::CMemoryStream state;
+    EXPECT_EQ(component.getState(&state), kResultOk);
+    return std::string(state.GetBytes().begin() + 4, state.GetBytes().end());
+}
+
+void SetStateText(IComponent& component, const std::string& text)
+{
+    std::vector<char> bytes(4);
+    const auto n = static_cast<std::int32_t>(text.size());
+    std::memcpy(bytes.data(), &n, sizeof n);
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    Velmor::Platform::VST3Hosting::CMemoryStream stream(std::move(bytes));
+    ASSERT_EQ(component.setState(&stream), kResultOk);
+}
+
+// A state saved before the factory presets existed names none: the "Factory Preset" parameter
+// shows none, not the first in the menu, and a host that writes back what it read loads nothing
+// over the restored sound. A state of today's still names its preset.
+TEST(KordraxProgramsTest, AStateThatNamesNoFactoryPresetShowsNoneAndAnEchoLoadsNothing)
+{
+    CModule module;
+    const SInstance instance(module);
+    ASSERT_NE(instance.controller, nullptr);
+    ParamID presetParam = 0;
+    ParamID drive = 0;
+    for (int32 i = 0; i < instance.controller->getParameterCount(); ++i)
+    {
+        ParameterInfo info{};
+        if (instance.controller->getParameterInfo(i, info) != kResultOk)
+            continue;
+        if (Narrow(info.title) == "Factory Preset")
+            presetParam = info.id;
+        if (Narrow(info.title) == "Drive")
+            drive = info.id;
+    }
+    auto shown = [&] {
+        String128 text{};
+        EXPECT_EQ(instance.controller->getParamStringByValue(
+                      presetParam, instance.controller->getParamNormalized(presetParam), text),
+                  kResultOk);
+        return Narrow(text);
+    };
+    const std::string today = StateText(*instance.component);
+    ASSERT_EQ(shown(), "Default");
+
+    // The same sound with another Drive, less the preset's identity, as the older states read.
+    ASSERT_EQ(instance.controller->setParamNormalized(drive, 0.5), kResultOk);
+    const std::string older = StateToPreset(StateText(*instance.component));
+    ASSERT_EQ(older.find("currentPresetFilePath"), std::string::npos);
+    SetStateText(*instance.component, older);
+    EXPECT_EQ(shown(), "");
+    const ParamValue none = instance.controller->getParamNormalized(presetParam);
+    ASSERT_EQ(instance.controller->setParamNormalized(presetParam, none), kResultOk);
+    EXPECT_DOUBLE_EQ(instance.controller->getParamNormalized(drive), 0.5) << "the echo loaded a preset";
+    EXPECT_EQ(shown(), "");
+
+    SetStateText(*instance.component, today);
+    EXPECT_EQ(shown(), "Default");
+    EXPECT_NE(instance.controller->getParamNormalized(drive), 0.5);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ TEST(PresetTableTest, ReadsFoldersRangesSettingsAndLoudness)
     const STable table = ParseTable("# comment\n"
                                     "\n"
                                     "[Clean] thd <1\n"
-                                    "Boost | Gain=6; Pre LC Frequency = 120 | loudness +6\n"
+                                    "Boost | Gain=6; Pre LC Frequency = 120; Pre LC Slope=18 dB/oct | loudness +6\n"
                                     "[Overdrive] thd 1-10\n"
                                     "Crunch | Drive=2.5;\n"
                                     "[Fuzz] thd >40\n"
@@ -29,9 +29,12 @@ TEST(PresetTableTest, ReadsFoldersRangesSettingsAndLoudness)
     const SPreset& boost = table.presets[0];
     EXPECT_EQ(boost.folder, "Clean");
     EXPECT_EQ(boost.name, "Boost");
-    ASSERT_EQ(boost.settings.size(), 2u);
-    EXPECT_EQ(boost.settings[1].first, "Pre LC Frequency");
-    EXPECT_EQ(boost.settings[1].second, 120.0);
+    ASSERT_EQ(boost.settings.size(), 3u);
+    EXPECT_EQ(boost.settings[1].title, "Pre LC Frequency");
+    EXPECT_EQ(boost.settings[1].value, 120.0);
+    EXPECT_EQ(boost.settings[1].Text(), ""); // a plain value
+    EXPECT_EQ(boost.settings[2].value, 18.0);
+    EXPECT_EQ(boost.settings[2].Text(), "18 dB/oct"); // as the editor writes it
     EXPECT_EQ(boost.loudness, 6.0);
     EXPECT_EQ(boost.line, 4);
     ASSERT_TRUE(boost.distortion);
@@ -62,6 +65,12 @@ TEST(PresetTableTest, AFaultNamesItsLineAndLeavesNoPresets)
         {"[A]\nX | Gain=loud\n", "line 2: a setting reads"},
         {"[A]\nX | Gain=1e999\n", "line 2: a setting reads"},
         {"[A]\nX | Gain=1; Gain=2\n", "line 2: \"Gain\" is set twice"},
+        // A slope's plain value counts steps: only the editor's dB/oct, in whole steps, is taken.
+        {"[A]\nX | Post LC Slope=2\n", "line 2: \"Post LC Slope\" is a slope: write it in dB/oct"},
+        {"[A]\nX | Post LC Slope=12 steps\n", "line 2: \"Post LC Slope\" is a slope"},
+        {"[A]\nX | Post LC Slope=15 dB/oct\n", "line 2: \"Post LC Slope=15 dB/oct\" is not a multiple of 6"},
+        {"[A]\nX | Pre HC Slope=-6 dB/oct\n", "line 2: \"Pre HC Slope=-6 dB/oct\" is not a multiple of 6"},
+        {"[A]\nX | Pre HC Slope=dB/oct\n", "line 2: a setting reads"},
         {"[A]\nX | | louder\n", "line 2: the last part reads"},
         {"[A]\nX | | loudness\n", "line 2: the last part reads"},
         {"[A]\nX | a=1 | loudness 1 | more\n", "line 2: a preset line has at most three parts"},

@@ -186,4 +186,51 @@ TEST(KordraxRender, RepeatsStoredRendersBitForBit)
     EXPECT_EQ(Fingerprint(state), "01f0242e47ca2e03") << "the saved state";
 }
 
+// A value written as the editor shows it goes through the parameter's own text and must read
+// back as that text: a slope's plain value counts 6 dB/oct steps, and its text conversion takes a
+// bare number for a count of steps, so "15" or "126" would otherwise land on some other slope.
+TEST(KordraxRender, AValueAsTheEditorWritesItIsTakenOnlyWhenItReadsBackAsItself)
+{
+    CTemporaryFolder folder;
+    UseProductEnvironment(folder);
+    const std::string in = WriteWav(folder, "in.wav", Sine(4800, 0.5f));
+    const struct
+    {
+        const char* setting;
+        const char* plain; // the same setting as a plain value; none when refused
+        const char* refusal;
+    } cases[] = {
+        {"Post LC Slope=18 dB/oct", "Post LC Slope=3", ""},
+        {"Post LC Slope=18", "Post LC Slope=3", ""},
+        {"Post LC Slope=120 dB/oct", "Post LC Slope=20", ""},
+        {"Oversample=2x", "Oversample=1", ""},
+        {"Symmetric=No", "Symmetric=0", ""},
+        {"Post LC Slope=15 dB/oct", nullptr,
+         "\"15 dB/oct\" reads back as \"90\" for \"Post LC Slope\" (it takes 0 to 120 dB/oct in 6 dB/oct steps)"},
+        {"Post LC Slope=126 dB/oct", nullptr, "\"126 dB/oct\" reads back as \"120\""},
+        {"Post LC Slope=-6 dB/oct", nullptr, "\"-6 dB/oct\" reads back as \"0\""},
+        {"Post LC Slope=18 Hz", nullptr, "(it takes 0 to 120 dB/oct in 6 dB/oct steps)"},
+        {"Oversample=3x", nullptr, "(it takes None, 2x or 4x)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.setting);
+        const std::string out = folder / "text.wav";
+        const SRun run =
+            RunRenderHost(KORDRAX_BUNDLE, "--param-text '" + std::string(c.setting) + "' " + in + " '" + out + "'");
+        if (c.plain == nullptr)
+        {
+            EXPECT_NE(run.exitCode, 0);
+            EXPECT_NE(run.output.find(c.refusal), std::string::npos) << run.output;
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const std::string plainOut = folder / "plain.wav";
+        const SRun plain =
+            RunRenderHost(KORDRAX_BUNDLE, "--param '" + std::string(c.plain) + "' " + in + " '" + plainOut + "'");
+        ASSERT_EQ(plain.exitCode, 0) << plain.output;
+        EXPECT_EQ(ReadMono(out), ReadMono(plainOut));
+    }
+}
+
 } // namespace

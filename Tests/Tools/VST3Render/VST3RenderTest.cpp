@@ -62,9 +62,10 @@ TEST(VST3Render, ListsParametersWithPlainRanges)
 {
     const SRun run = RunRender("--list-params");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "id\ttitle\tunits\tmin\tmax\tdefault\tsteps\tflags\n"
-                          "0\tGain\tdB\t-40\t20\t0\t0\tautomate\n"
-                          "1\tEcho\t\t0\t1\t0\t0\tautomate\n");
+    // Continuous parameters have no texts of their own to list.
+    EXPECT_EQ(run.output, "id\ttitle\tunits\tmin\tmax\tdefault\tsteps\tflags\ttexts\n"
+                          "0\tGain\tdB\t-40\t20\t0\t0\tautomate\t-\n"
+                          "1\tEcho\t\t0\t1\t0\t0\tautomate\t-\n");
 }
 
 TEST(VST3Render, StateSavedLoadsIntoANewInstanceAndSavesTheSameBytes)
