@@ -160,8 +160,16 @@ void CTimerSerializer::Wake()
 
 void CTimerSerializer::CDeferredRun::Execute()
 {
+    // The provider's timer says the spacing is over, whatever clock it keeps.
     mOwner.StopDeferredRun();
-    mOwner.RunWoken();
+    if (!mOwner.mEnabled || mOwner.mCursor != mOwner.mEntries.end())
+    {
+        mOwner.Wake();
+        return;
+    }
+    using namespace std::chrono;
+    mOwner.mLastWokenRunMs = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    mOwner.RunWokenNow();
 }
 
 void CTimerSerializer::StopDeferredRun()
@@ -217,8 +225,10 @@ void CTimerSerializer::SetBasePeriod(int basePeriod)
     if (mEnabled)
     {
         // Re-arm at the new period.
+        mRearming = true;
         SetEnabled(false);
         SetEnabled(true);
+        mRearming = false;
     }
 }
 
@@ -235,7 +245,8 @@ void CTimerSerializer::SetEnabled(bool enabled)
             mProvider->StopTimer(this, false);
     }
     // What changed while disabled shows once enabled.
-    if (enabled)
+    if (enabled && !mRearming &&
+        std::any_of(mEntries.begin(), mEntries.end(), [](const CEntry& entry) { return entry.woken; }))
         Wake();
     mEnabledChanged.Notify();
 }

@@ -109,6 +109,7 @@ private:
     long long mLastWokenRunMs = 0; // steady clock; 0 before the first
     CDeferredRun mDeferredRun{*this};
     bool mDeferred = false;
+    bool mRearming = false;
     long long mWokenRuns = 0;
     ITimerProvider* mProvider;
     bool mEnabled;
