@@ -16,7 +16,7 @@ namespace Velmor::System
 class IWokenTimers
 {
 public:
-    /** [the provider's thread] */
+    /** Called on the provider's thread. */
     virtual void StartWokenTimer(Core::ICommand* command) = 0;
     /** [not audio] From any thread: the woken commands run at the provider's next turn. */
     virtual void Wake() = 0;

@@ -64,7 +64,7 @@ public:
     void SetPaused(bool paused);
     bool IsPaused() const noexcept { return !mNotPaused.load(std::memory_order_relaxed); }
     /** For sources that do not notify: read the source at every tick and report only real
-        differences. [the timer's thread] */
+        differences. Called on the timer's thread. */
     void SetPollSource(bool poll);
 
 protected:
