@@ -19,6 +19,7 @@
 #include "Velmor/Audio/Plugin/MIDIControl/CMIDICCMessage.h"
 #include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 #include "Velmor/Audio/Plugin/Presets/IPluginStateSerializer.h"
+#include "Velmor/Core/IRefreshTime.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,9 +35,10 @@ using Velmor::Audio::Plugin::CAudioPluginInternalsBase;
 namespace
 {
 
-// The loop's report: a latency change to the host, and what the blocks held back from the
-// adapters' listeners (CVST3NoticeHold), as often as an editor's values refresh.
-constexpr int kLatencyReportPeriodMs = 50;
+// The loop's delivery: what the blocks held back from the adapters' listeners (CVST3NoticeHold),
+// the outputs' and the last control change's, and a latency change to the host, once a refresh
+// period. An open editor's proxies take what it delivers on that delivery.
+constexpr int kDeliveryPeriodMs = Velmor::Core::kDefaultRefreshPeriodMs;
 
 bool operator==(const DSP::CProcessSetup& a, const DSP::CProcessSetup& b) noexcept
 {
@@ -73,7 +75,7 @@ private:
 
 CVST3Plug::CVST3Plug(const Velmor::Audio::Plugin::CAudioPluginCreationInfo& info)
     : mLatencyCheck(this, &CVST3Plug::CheckLatency),
-      mLatencyReport(this, &CVST3Plug::ReportLatencyChange),
+      mDelivery(this, &CVST3Plug::DeliverNoticesAndLatency),
       mInternals(std::make_unique<Velmor::Audio::Plugin::CAudioPluginInternals>(info, "VST3"))
 {
     Construct();
@@ -82,7 +84,7 @@ CVST3Plug::CVST3Plug(const Velmor::Audio::Plugin::CAudioPluginCreationInfo& info
 CVST3Plug::CVST3Plug(const Velmor::Audio::Plugin::CAudioPluginCreationInfo& info,
                      CAudioPluginInternalsBase::IStaticSettings& config)
     : mLatencyCheck(this, &CVST3Plug::CheckLatency),
-      mLatencyReport(this, &CVST3Plug::ReportLatencyChange),
+      mDelivery(this, &CVST3Plug::DeliverNoticesAndLatency),
       mInternals(std::make_unique<CAudioPluginInternalsBase>(info, "VST3", config))
 {
     Construct();
@@ -105,7 +107,7 @@ void CVST3Plug::Construct()
     ReadConfiguration();
     mAppliedSetup = mRequestedSetup;
     // Stopped by the internals' shutdown, before the command goes.
-    mInternals->AddPeriodicTask(kLatencyReportPeriodMs, &mLatencyReport);
+    mInternals->AddPeriodicTask(kDeliveryPeriodMs, &mDelivery);
 }
 
 CVST3Plug::~CVST3Plug()
@@ -326,7 +328,7 @@ void CVST3Plug::DeliverHeldNotices()
     mInternals->DeliverHeldNotices();
 }
 
-void CVST3Plug::ReportLatencyChange()
+void CVST3Plug::DeliverNoticesAndLatency()
 {
     DeliverHeldNotices();
     if (mLatencyChanged.Take() != 0)

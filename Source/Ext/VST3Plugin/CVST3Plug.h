@@ -85,11 +85,12 @@ public:
     uint32 getTailSamples() override;
 
     /** Reads the processor's tail and latency; a latency change is reported by the next run of
-        the report task. [main or loop thread] */
+        the delivery task. [main or loop thread] */
     void CheckLatency();
-    /** Tells the host about a latency change seen since the last run, and the listeners what
-        the blocks held back (DeliverHeldNotices). [loop thread] */
-    void ReportLatencyChange();
+    /** The instance's delivery task: tells the listeners what the blocks held back
+        (DeliverHeldNotices) and the host about a latency change seen since the last run.
+        [loop thread] */
+    void DeliverNoticesAndLatency();
     /** Tells the adapters', the output objects' and the last control change's listeners what the
         blocks held back. [not audio] */
     void DeliverHeldNotices();
@@ -133,7 +134,7 @@ private:
     float mInputDummy = 0.0f;
     float mOutputDummy = 0.0f;
     Velmor::Core::TCommand<CVST3Plug> mLatencyCheck;
-    Velmor::Core::TCommand<CVST3Plug> mLatencyReport;
+    Velmor::Core::TCommand<CVST3Plug> mDelivery;
     std::unique_ptr<Velmor::Audio::Plugin::CAudioPluginInternalsBase> mInternals;
     std::unique_ptr<CVST3Buses> mBuses;
     double mRequestedSampleRate = 0.0;

@@ -429,6 +429,8 @@ protected:
     /** One turn of every timer the editor started: the model's refresh among them. */
     void Tick()
     {
+        // What was posted first: a refresh that keeps its spacing then waits on a timer.
+        invoker.RunAll();
         std::vector<Velmor::Core::ICommand*> commands;
         for (const auto& timer : this->timer.timers)
             commands.push_back(timer.first);

@@ -11,6 +11,7 @@
 #include "Support/CTemporaryFolder.h"
 #include "Support/LockCounter.h"
 #include "Support/PluginRig.h"
+#include "Support/SchedulingFakes.h"
 #include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/Audio/DSP/AudioData/CAudioData.h"
 #include "Velmor/Audio/DSP/AudioData/CAudioDataPropertyValue.h"
@@ -26,7 +27,10 @@
 #include "Velmor/Audio/Plugin/MIDIControl/CMIDICCMessage.h"
 #include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 #include "Velmor/Audio/Plugin/MIDIControl/IMIDIController.h"
+#include "Velmor/Core/IRefreshTime.h"
+#include "Velmor/DataModel/Objects/Params/CConstCaptureParamTimerProxy.h"
 #include "Velmor/Runtime/IDynamicObject.h"
+#include "Velmor/System/Timers/CTimerSerializer.h"
 
 #include <gtest/gtest.h>
 
@@ -596,6 +600,48 @@ TEST_F(VST3PlugTest, AutomatedBlocksWithListenersTakeNoLockAndTheLoopTellsTheLis
     EXPECT_EQ(levelHeard.lastValue.load(), level.GetValue());
     EXPECT_EQ(gainHeard.onAudio.load() + levelHeard.onAudio.load(), 0);
     EXPECT_EQ(gestures.count.load(), 0); // host automation opens no gesture
+    plug->terminate();
+}
+
+// An editor's proxy of the output on a timer provider with woken timers, as the skin has it: no
+// timer of the proxy's ever runs, and the value the blocks set reaches the proxy's listener in
+// the run that the loop's delivery posts, the delivery task running once a refresh period.
+TEST_F(VST3PlugTest, AnOutputTheBlocksSetReachesAnEditorsProxyOnTheLoopsDeliveryAlone)
+{
+    Setup();
+    CVST3ParamAdapter& level = controller->GetOutputAdapters().GetAdapter(0);
+    Velmor::Testing::CManualTimerProvider timer; // never ticked
+    Velmor::Testing::CQueuedInvoker editorThread;
+    Velmor::System::CTimerSerializer timers(&timer, true);
+    timers.SetWakeInvoker(&editorThread, Velmor::Core::kDefaultRefreshPeriodMs);
+    Velmor::DataModel::Objects::CConstCaptureParamTimerProxy proxy(level, timers);
+    std::atomic<std::thread::id> audio{};
+    CThreadListener delivered(level, audio);
+    level.GetValueChangedEventProvider()->AddListener(delivered);
+    std::vector<double> heard;
+    Velmor::Testing::CFunctionCommand listener([&] { heard.push_back(proxy.GetValue()); });
+    proxy.GetValueChangedEventProvider()->AddListener(listener);
+    EXPECT_TRUE(timer.timers.empty()) << "the proxy has no period of its own";
+
+    const std::vector<std::unique_ptr<CChanges>> changes = GainAutomation();
+    OnAudioThread([&] {
+        audio.store(std::this_thread::get_id());
+        for (const auto& block : changes)
+            Block(64, 0.5f, block.get());
+        Block(0, 0.0f); // refreshes the outputs
+    });
+    const double level31 = level.GetValue();
+    EXPECT_GT(level31, 0.0);
+    // The loop delivers the blocks' notices; its wake is all the editor's thread gets.
+    EXPECT_TRUE(Velmor::Testing::Eventually([&] { return delivered.lastValue.load() == level31; }));
+    EXPECT_EQ(delivered.onAudio.load(), 0);
+    ASSERT_TRUE(editorThread.WaitForPost());
+    editorThread.RunAll();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), level31);
+    EXPECT_EQ(proxy.GetValue(), level31);
+    EXPECT_TRUE(timer.timers.empty()) << "the first run after a quiet time waits for nothing";
+    level.GetValueChangedEventProvider()->PurgeListener(&delivered);
     plug->terminate();
 }
 

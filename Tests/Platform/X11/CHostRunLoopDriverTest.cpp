@@ -92,7 +92,10 @@ public:
                     // A handler may have unregistered another meanwhile.
                     auto found = mDescriptors.find(fd.fd);
                     if ((fd.revents & POLLIN) != 0 && found != mDescriptors.end())
+                    {
+                        ++descriptorCalls;
                         found->second->OnDescriptorReadable(fd.fd);
+                    }
                 }
             std::vector<IHostTimerHandler*> due;
             for (auto& timer : mTimers)
@@ -115,6 +118,7 @@ public:
     int GetTimerCount() const { return static_cast<int>(mTimers.size()); }
     bool HasDescriptor(int descriptor) const { return mDescriptors.count(descriptor) != 0; }
     int timerCalls = 0;
+    int descriptorCalls = 0;
 
 private:
     struct STimer
@@ -141,8 +145,13 @@ TEST(HostRunLoopDriverTest, FollowsTheLoopsDescriptorsAndLeavesNothingBehind)
     {
         CHostRunLoopDriver driver(loop, host);
         ASSERT_TRUE(driver.Attach());
-        EXPECT_EQ(host.GetTimerCount(), 1);
+        EXPECT_EQ(host.GetTimerCount(), 0) << "no periodic timer: the GUI loop's timers wake it through a descriptor";
         EXPECT_TRUE(host.HasDescriptor(loop.GetWakeDescriptor()));
+        EXPECT_TRUE(host.HasDescriptor(driver.GetTimerDescriptor()));
+
+        // With nothing posted and no timer, the host never calls us.
+        EXPECT_FALSE(host.RunUntil([] { return false; }, 150));
+        EXPECT_EQ(host.descriptorCalls, 0);
 
         // A descriptor added by a handler is registered after that handler's call.
         int reads = 0;
@@ -165,12 +174,28 @@ TEST(HostRunLoopDriverTest, FollowsTheLoopsDescriptorsAndLeavesNothingBehind)
         ASSERT_EQ(write(pipeFds[1], "x", 1), 1);
         EXPECT_TRUE(host.RunUntil([&] { return reads == 1; }));
 
-        // A timer of the GUI loop runs from the host's one timer.
+        // A timer of the GUI loop, added outside any call of the host's (as from a host's call
+        // into the editor), runs at its period, neither early nor much later.
         int ticks = 0;
-        CFunctionCommand tick([&] { ++ticks; });
-        const int timer = loop.AddTimer(5, &tick);
+        std::vector<std::chrono::steady_clock::time_point> times;
+        CFunctionCommand tick([&] {
+            ++ticks;
+            times.push_back(std::chrono::steady_clock::now());
+        });
+        const auto added = std::chrono::steady_clock::now();
+        const int timer = loop.AddTimer(30, &tick);
         EXPECT_TRUE(host.RunUntil([&] { return ticks >= 3; }));
         loop.RemoveTimer(timer);
+        ASSERT_EQ(times.size(), 3u);
+        EXPECT_GE(times[0] - added, std::chrono::milliseconds(29));
+        EXPECT_GE(times[2] - times[1], std::chrono::milliseconds(29));
+        EXPECT_LT(times[2] - added, std::chrono::milliseconds(90 + 200)) << "woken for its time, not left waiting";
+
+        // Stopped, it wakes nothing any more.
+        const int callsBefore = host.descriptorCalls;
+        EXPECT_FALSE(host.RunUntil([] { return false; }, 100));
+        EXPECT_EQ(host.descriptorCalls, callsBefore);
+        EXPECT_EQ(driver.GetTimerWakeCount(), 3);
 
         loop.RemoveDescriptor(pipeFds[0]);
         driver.Run();
@@ -261,8 +286,11 @@ TEST(HostRunLoopDriverTest, EmbeddedWindowInsideAPlainParentRunsOnTheHostsLoop)
         EXPECT_TRUE(host.RunUntil([&] { return opened; }));
         loop.RemoveTimer(opener);
         EXPECT_TRUE(dialog.IsModalShown());
-        const int callsWhileUp = host.timerCalls;
-        EXPECT_TRUE(host.RunUntil([&] { return host.timerCalls >= callsWhileUp + 2; }));
+        int ticksWhileUp = 0;
+        CFunctionCommand whileUp([&] { ++ticksWhileUp; });
+        const int upTimer = loop.AddTimer(5, &whileUp);
+        EXPECT_TRUE(host.RunUntil([&] { return ticksWhileUp >= 2; }));
+        loop.RemoveTimer(upTimer);
         EXPECT_FALSE(closed);
         dialog.EndModal();
         EXPECT_TRUE(host.RunUntil([&] { return closed; }));

@@ -53,6 +53,7 @@ private:
     {
         fs::create_directories(fs::path(home.Path()) / "home");
         setenv("HOME", (fs::path(home.Path()) / "home").c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
         handle = dlopen(KORDRAX_BUNDLE "/Contents/x86_64-linux/Kordrax.so", RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             return;

@@ -17,6 +17,7 @@
 #include "Platform/VST3/IPlugView.h"
 #include "Platform/VST3Hosting/HostObjects.h"
 #include "EditorHost.h"
+#include "MinimalEditor.h"
 #include "Support/BundleHost.h"
 #include "Support/HostRunLoop.h"
 #include "Support/InTurns.h"
@@ -202,6 +203,27 @@ void BM_Ref_SkinAlone_LoadToFirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_Ref_SkinAlone_LoadToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
+/** The minimal editor made and shown in a host window, as often as the product's. */
+void BM_Ref_MinimalEditor_OpenToFirstPaint(benchmark::State& state)
+{
+    SHost* host = HostOrSkip(state);
+    if (host == nullptr)
+        return;
+    for (auto _ : state)
+    {
+        CMinimalEditor editor(*host);
+        host->display.ResetCounts();
+        const Clock::time_point start = Clock::now();
+        if (!editor.Open() || !editor.WaitForPaint())
+        {
+            state.SkipWithError("the minimal editor did not open or paint");
+            break;
+        }
+        state.SetIterationTime(Since(start));
+    }
+}
+BENCHMARK(BM_Ref_MinimalEditor_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+
 // ---- idle ----
 
 /** The UI thread's and the process's CPU over one window of the host's loop, with the paints and
@@ -228,6 +250,9 @@ void MeasureIdle(benchmark::State& state, SHost& host, std::chrono::seconds wind
         state.counters["damage"] = static_cast<double>(host.display.damageReports);
         state.counters["timer_calls"] = static_cast<double>(host.loop.counts.plugTimers);
         state.counters["fd_calls"] = static_cast<double>(host.loop.counts.plugDescriptors);
+        // Every call of the host's loop into the editor, timers and descriptors alike.
+        state.counters["wakeups_per_s"] =
+            static_cast<double>(host.loop.counts.plugTimers + host.loop.counts.plugDescriptors) / seconds;
     }
 }
 
@@ -246,6 +271,24 @@ void BM_Editor_Idle(benchmark::State& state)
     session.Picture("editor-idle.png");
 }
 BENCHMARK(BM_Editor_Idle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+/** The minimal editor open with nothing changing: its 30 Hz idle is all that runs. */
+void BM_Ref_MinimalEditor_Idle(benchmark::State& state)
+{
+    SHost* host = HostOrSkip(state);
+    if (host == nullptr)
+        return;
+    CMinimalEditor editor(*host);
+    if (!editor.OpenAndShow())
+    {
+        state.SkipWithError("the minimal editor did not open or paint");
+        return;
+    }
+    const long long before = editor.idleCalls;
+    MeasureIdle(state, *host, kIdleWindow);
+    state.counters["idle_calls"] = static_cast<double>(editor.idleCalls - before);
+}
+BENCHMARK(BM_Ref_MinimalEditor_Idle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 /** Arg: 0 for the loop with nothing in it, 1 with an empty host tick every 10 ms in it (the
     wake-ups alone of a loop that runs a timer as often as the editor's). */
@@ -430,6 +473,10 @@ BENCHMARK(BM_Editor_Playing)
 const bool gRatios =
     AddRatio("editor createView to first paint / skin alone load + paint", "BM_Editor_OpenToFirstPaint",
              "BM_Ref_SkinAlone_LoadToFirstPaint") &&
+    AddRatio("editor createView to first paint / minimal editor of our own", "BM_Editor_OpenToFirstPaint",
+             "BM_Ref_MinimalEditor_OpenToFirstPaint") &&
+    AddRatio("idle editor, UI CPU over 10 s / minimal editor with a 30 Hz idle", "BM_Editor_Idle",
+             "BM_Ref_MinimalEditor_Idle") &&
     AddRatio("idle editor, UI CPU over 10 s / same loop without editor", "BM_Editor_Idle",
              "BM_Ref_Loop_Idle_NoEditor/0") &&
     AddRatio("idle editor, UI CPU over 10 s / loop with an empty 10 ms tick", "BM_Editor_Idle",

@@ -2,6 +2,10 @@
 
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
+#include <cstdint>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 namespace Velmor::GUI
 {
 
@@ -16,11 +20,19 @@ private:
     CHostRunLoopDriver& mDriver;
 };
 
-class CHostRunLoopDriver::CTimer final : public IHostTimerHandler
+// The timer descriptor's handler: takes the expiry, then runs the loop.
+class CHostRunLoopDriver::CTimer final : public IHostDescriptorHandler
 {
 public:
     explicit CTimer(CHostRunLoopDriver& driver) : mDriver(driver) {}
-    void OnHostTimer() override { mDriver.Run(); }
+    void OnDescriptorReadable(int descriptor) override
+    {
+        std::uint64_t expiries = 0;
+        if (read(descriptor, &expiries, sizeof expiries) == static_cast<ssize_t>(sizeof expiries))
+            ++mDriver.mTimerWakes;
+        mDriver.mArmedDue = -2; // a one-shot that went off is unset
+        mDriver.Run();
+    }
 
 private:
     CHostRunLoopDriver& mDriver;
@@ -39,15 +51,22 @@ bool CHostRunLoopDriver::Attach()
 {
     if (mAttached)
         return true;
+    mTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     mTimer = std::make_unique<CTimer>(*this);
-    if (!mHost.RegisterTimer(mTimer.get(), kTimerPeriodMs))
+    if (mTimerFd < 0 || !mHost.RegisterDescriptor(mTimer.get(), mTimerFd))
     {
         mTimer.reset();
+        if (mTimerFd >= 0)
+            close(mTimerFd);
+        mTimerFd = -1;
         return false;
     }
     mAttached = true;
+    mArmedDue = -2;
     mLoop.SetDrivenFromOutside(true);
+    mLoop.SetTimersChangedHandler([this] { ArmTimer(); });
     SyncDescriptors();
+    ArmTimer();
     if (mDescriptors.count(mLoop.GetWakeDescriptor()) == 0)
     {
         Detach();
@@ -62,12 +81,43 @@ void CHostRunLoopDriver::Detach()
         return;
     mAttached = false;
     mLoop.SetDrivenFromOutside(false);
+    mLoop.SetTimersChangedHandler({});
     for (auto& entry : mDescriptors)
         mHost.UnregisterDescriptor(entry.second.get());
     mDescriptors.clear();
     if (mTimer)
-        mHost.UnregisterTimer(mTimer.get());
+        mHost.UnregisterDescriptor(mTimer.get());
     mTimer.reset();
+    if (mTimerFd >= 0)
+        close(mTimerFd);
+    mTimerFd = -1;
+}
+
+void CHostRunLoopDriver::ArmTimer()
+{
+    if (!mAttached || mTimerFd < 0)
+        return;
+    const std::int64_t due = mLoop.GetNextTimerDueMs();
+    if (due == mArmedDue)
+        return;
+    itimerspec spec{};
+    if (due >= 0)
+    {
+        // Whole milliseconds on the loop's clock, which truncates: a wait of what is left of the
+        // due millisecond never wakes the loop before its timer is due. Zero would unset it.
+        const std::int64_t wait = due - mLoop.GetNowMs();
+        if (wait <= 0)
+            spec.it_value.tv_nsec = 1;
+        else
+        {
+            spec.it_value.tv_sec = static_cast<time_t>(wait / 1000);
+            spec.it_value.tv_nsec = static_cast<long>(wait % 1000) * 1000000L;
+        }
+    }
+    if (timerfd_settime(mTimerFd, 0, &spec, nullptr) == 0)
+        mArmedDue = due;
+    else
+        mArmedDue = -2;
 }
 
 std::vector<int> CHostRunLoopDriver::GetRegisteredDescriptors() const
@@ -118,6 +168,7 @@ void CHostRunLoopDriver::Run()
     mLoop.RunPending();
     --mDepth;
     SyncDescriptors();
+    ArmTimer();
 }
 
 } // namespace Velmor::GUI

@@ -201,3 +201,120 @@ TEST(CTimerSerializer, StopWithDestroyDestroysTheCommandEvenWithoutATimer)
     EXPECT_EQ(provider.starts + provider.stops, 0);
     serializer.StopTimer(nullptr, true);
 }
+
+// Woken commands run only from the runs wakes post, once however many wakes came before a run,
+// and never on the ticks; with nothing periodic left the underlying timer stops.
+TEST(CTimerSerializer, WokenCommandsRunOncePerPostedRunAndNeverOnTicks)
+{
+    CManualTimerProvider provider;
+    CQueuedInvoker invoker;
+    CTimerSerializer serializer(&provider, true);
+    serializer.SetWakeInvoker(&invoker);
+    CFunctionCommand periodic, woken;
+    serializer.StartTimer(50, &periodic);
+    serializer.StartWokenTimer(&woken);
+    EXPECT_EQ(provider.PeriodOf(&serializer), 50) << "the woken command takes no part in the base";
+
+    provider.Tick(&serializer);
+    EXPECT_EQ(periodic.runs, 1);
+    EXPECT_EQ(woken.runs, 0);
+    EXPECT_EQ(invoker.Pending(), 0u);
+
+    for (int i = 0; i < 5; ++i)
+        serializer.Wake();
+    EXPECT_EQ(invoker.Pending(), 1u) << "wakes before the run share it";
+    invoker.RunAll();
+    EXPECT_EQ(woken.runs, 1);
+    EXPECT_EQ(serializer.GetWokenRunCount(), 1);
+    serializer.Wake();
+    invoker.RunAll();
+    EXPECT_EQ(woken.runs, 2) << "a wake after a run posts the next";
+
+    serializer.StopTimer(&periodic, false);
+    EXPECT_FALSE(provider.Has(&serializer)) << "nothing periodic: nothing ticks";
+    serializer.Wake();
+    invoker.RunAll();
+    EXPECT_EQ(woken.runs, 3);
+
+    serializer.StopTimer(&woken, false);
+    serializer.Wake();
+    invoker.RunAll();
+    EXPECT_EQ(woken.runs, 3);
+}
+
+// A run that comes sooner after the last than the spacing waits for the rest of it on a one-shot
+// timer of the provider, and takes every wake that came meanwhile.
+TEST(CTimerSerializer, WokenRunsKeepTheirSpacingThroughAOneShotTimer)
+{
+    CManualTimerProvider provider;
+    CQueuedInvoker invoker;
+    CTimerSerializer serializer(&provider, true);
+    constexpr int kSpacingMs = 60000; // every wake of the test falls within it
+    serializer.SetWakeInvoker(&invoker, kSpacingMs);
+    CFunctionCommand woken;
+    serializer.StartWokenTimer(&woken);
+
+    serializer.Wake();
+    invoker.RunAll();
+    EXPECT_EQ(woken.runs, 1) << "the first run waits for nothing";
+    EXPECT_TRUE(provider.timers.empty());
+
+    serializer.Wake();
+    invoker.RunAll();
+    serializer.Wake();
+    invoker.RunAll();
+    EXPECT_EQ(woken.runs, 1);
+    ASSERT_EQ(provider.timers.size(), 1u) << "one one-shot for both wakes";
+    Velmor::Core::ICommand* oneShot = provider.Only();
+    EXPECT_GT(provider.PeriodOf(oneShot), 0);
+    EXPECT_LE(provider.PeriodOf(oneShot), kSpacingMs);
+    provider.Tick(oneShot);
+    EXPECT_EQ(woken.runs, 2);
+    EXPECT_TRUE(provider.timers.empty()) << "the one-shot went with its run";
+}
+
+// A run the invoker drops unrun, or refuses, leaves no wake stuck: the next one posts again.
+// Without an invoker the woken commands fall back to a periodic tick.
+TEST(CTimerSerializer, DroppedOrRefusedRunsLeaveTheNextWakeFreeAndNoInvokerFallsBackToTicks)
+{
+    CManualTimerProvider provider;
+    CQueuedInvoker invoker;
+    CTimerSerializer serializer(&provider, true);
+    serializer.SetWakeInvoker(&invoker);
+    CFunctionCommand woken;
+    serializer.StartWokenTimer(&woken);
+    serializer.Wake();
+    invoker.DropAll();
+    invoker.refusePosts = true;
+    serializer.Wake();
+    invoker.refusePosts = false;
+    serializer.Wake();
+    EXPECT_EQ(invoker.Pending(), 1u);
+    invoker.RunAll();
+    EXPECT_EQ(woken.runs, 1);
+
+    CManualTimerProvider fallbackProvider;
+    CTimerSerializer fallback(&fallbackProvider, true);
+    CFunctionCommand polled;
+    fallback.StartWokenTimer(&polled);
+    EXPECT_EQ(fallbackProvider.PeriodOf(&fallback), CTimerSerializer::kWokenFallbackPeriodMs);
+    fallbackProvider.Tick(&fallback);
+    EXPECT_EQ(polled.runs, 1);
+}
+
+// Disabled, the woken commands wait; enabling runs them once for what came meanwhile.
+TEST(CTimerSerializer, WokenCommandsWaitWhileDisabledAndRunOnceEnabled)
+{
+    CManualTimerProvider provider;
+    CQueuedInvoker invoker;
+    CTimerSerializer serializer(&provider, false);
+    serializer.SetWakeInvoker(&invoker);
+    CFunctionCommand woken;
+    serializer.StartWokenTimer(&woken);
+    serializer.Wake();
+    invoker.RunAll();
+    EXPECT_EQ(woken.runs, 0);
+    serializer.SetEnabled(true);
+    invoker.RunAll();
+    EXPECT_EQ(woken.runs, 1);
+}

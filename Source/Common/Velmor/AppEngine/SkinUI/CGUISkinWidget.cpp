@@ -103,13 +103,16 @@ CGUISkinWidget::CGUISkinWidget(const GUI::CGUIContext& context,
       mGUITimer(guiTimer != nullptr ? *guiTimer : mAdapter.GetTimerProvider()),
       mThreadedTimer(&mGUIInvoker, false),
       mTimerSerializer(&mGUITimer, false),
-      mInvokerSerializer(&mGUIInvoker, nullptr, 50),
+      mInvokerSerializer(&mGUIInvoker, nullptr, Core::kDefaultRefreshPeriodMs),
       mSkinData(&mTimerSerializer, &mInvokerSerializer, persistencyPolicy, &mLog),
       mParser(&mLog),
       mFactory(&mLog, mParser, *this),
       mModelState(persistencyPolicy)
 {
     mRoot.GetUserMouseTarget().SetTarget(&mMouseTarget);
+    // The skin's proxies refresh when their sources change, not on a period of their own, at
+    // most once a refresh period.
+    mTimerSerializer.SetWakeInvoker(&mGUIInvoker, Core::kDefaultRefreshPeriodMs);
     mSkinData.SetThreadInvoker(&mGUIInvoker);
     mSkinData.SetGUIContext(&mContext);
     mSkinData.GetModel().SetEnabled(false);
@@ -301,6 +304,8 @@ void CGUISkinWidget::OpenSkin()
     if (mSkinData.GetRefreshPriority() != 0)
         mThreadedTimer.Start();
     mTimerSerializer.SetEnabled(true);
+    // What the proxies' sources changed before the view was there shows now.
+    mTimerSerializer.Wake();
     mInvokerSerializer.Execute();
     mSkinData.SetLoaded(true);
 }

@@ -9,6 +9,7 @@
 #include "Velmor/DataModel/CaptureTemplates/TIConstCaptureObjectTimerProxy.h"
 #include "Velmor/System/Sync/CCriticalSection.h"
 #include "Velmor/System/Timers/ITimerProvider.h"
+#include "Velmor/System/Timers/IWokenTimers.h"
 
 #include <atomic>
 
@@ -20,6 +21,9 @@ namespace Velmor::DataModel
     each tick (50 ms unless changed) publishes the net gesture change and at most one
     value-changed, in the order begin, value, end. The value is copied lazily: the first read
     after a published change clones the source's value, so a tick costs nothing without readers.
+    On a provider with woken timers (System::IWokenTimers) there is no periodic tick: each source
+    event wakes the provider, which refreshes the proxy once on its thread; the source's events
+    must then come from a thread that may post ([not audio]).
     Source and timer provider are borrowed and must outlive the proxy. Everything but the source
     listeners runs on the timer's thread. */
 template <class T, class IInfo>
@@ -30,7 +34,8 @@ public:
     static constexpr int kDefaultRefreshTimeMs = Core::kDefaultRefreshPeriodMs;
 
     TConstCaptureObjectTimerProxy(IConstSource& source, System::ITimerProvider& timerProvider)
-        : mSource(&source), mTimerProvider(&timerProvider)
+        : mSource(&source), mTimerProvider(&timerProvider),
+          mWoken(dynamic_cast<System::IWokenTimers*>(&timerProvider))
     {
         source.GetBeginCaptureEventProvider()->AddListener(mOnBeginCapture);
         source.GetEndCaptureEventProvider()->AddListener(mOnEndCapture);
@@ -89,8 +94,12 @@ public:
 
     void SetUpdateEnabled(bool enabled) override
     {
-        Core::CAutoLock guard(mLock);
-        mUpdateEnabled = enabled;
+        {
+            Core::CAutoLock guard(mLock);
+            mUpdateEnabled = enabled;
+        }
+        if (enabled)
+            WakeProvider();
     }
 
     /** The timer's command: [main thread] in a skin, [loader thread] in a plug-in model. */
@@ -109,7 +118,12 @@ public:
     }
 
     /** A paused proxy publishes nothing; the flags keep what arrives for the next tick. */
-    void SetPaused(bool paused) noexcept { mTimerEnabled = !paused; }
+    void SetPaused(bool paused)
+    {
+        mTimerEnabled = !paused;
+        if (!paused)
+            WakeProvider();
+    }
     bool IsPaused() const noexcept { return !mTimerEnabled; }
 
 protected:
@@ -140,14 +154,37 @@ private:
         milliseconds = System::TimerPeriodOf(milliseconds);
         mTimerCommand =
             new Core::TCommand<TConstCaptureObjectTimerProxy>(this, &TConstCaptureObjectTimerProxy::OnRefreshTimer);
-        mTimerProvider->StartTimer(milliseconds, mTimerCommand);
         mRefreshTime = milliseconds;
+        if (mWoken != nullptr)
+        {
+            mWoken->StartWokenTimer(mTimerCommand);
+            mWoken->Wake(); // what changed before shows without waiting for the next change
+        }
+        else
+            mTimerProvider->StartTimer(milliseconds, mTimerCommand);
+    }
+    void WakeProvider()
+    {
+        if (mWoken != nullptr)
+            mWoken->Wake();
     }
 
-    // The source's listeners, on whatever thread the source notifies: flags only.
-    void OnSourceValueChanged() noexcept { mDirty.store(true, std::memory_order_release); }
-    void OnSourceBeginCapture() noexcept { mPendingCapturing.store(true, std::memory_order_release); }
-    void OnSourceEndCapture() noexcept { mPendingCapturing.store(false, std::memory_order_release); }
+    // The source's listeners, on whatever thread the source notifies: flags, and the wake.
+    void OnSourceValueChanged()
+    {
+        mDirty.store(true, std::memory_order_release);
+        WakeProvider(); // runs already posted take it
+    }
+    void OnSourceBeginCapture()
+    {
+        mPendingCapturing.store(true, std::memory_order_release);
+        WakeProvider();
+    }
+    void OnSourceEndCapture()
+    {
+        mPendingCapturing.store(false, std::memory_order_release);
+        WakeProvider();
+    }
 
     std::atomic<bool> mDirty{false};
     bool mCapturing = false;
@@ -155,6 +192,7 @@ private:
     mutable Detail::TProxyValueCache<T> mCache;
     IConstSource* mSource;
     System::ITimerProvider* mTimerProvider;
+    System::IWokenTimers* mWoken; // the provider's, when it has woken timers
     Core::ICommand* mTimerCommand = nullptr; // destroyed by StopTimer
     Core::TCommand<TConstCaptureObjectTimerProxy> mOnValueChanged{this,
                                                                   &TConstCaptureObjectTimerProxy::OnSourceValueChanged};

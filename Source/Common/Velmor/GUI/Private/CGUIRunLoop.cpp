@@ -99,12 +99,15 @@ int CGUIRunLoop::AddTimer(int periodMs, Core::ICommand* command)
     const int period = periodMs < 0 ? 0 : periodMs;
     const int id = ++mLastTimerId;
     mTimers[id] = CTimer{GetNowMs() + period, period, command};
+    if (mTimersChanged)
+        mTimersChanged();
     return id;
 }
 
 void CGUIRunLoop::RemoveTimer(int timerId)
 {
-    mTimers.erase(timerId);
+    if (mTimers.erase(timerId) != 0 && mTimersChanged)
+        mTimersChanged();
 }
 
 bool CGUIRunLoop::HasTimer(int timerId) const
@@ -144,14 +147,21 @@ int CGUIRunLoop::GetPostedCount()
     return static_cast<int>(mPosted.size());
 }
 
-int CGUIRunLoop::GetMsUntilNextTimer()
+std::int64_t CGUIRunLoop::GetNextTimerDueMs() const
 {
     if (mTimers.empty())
         return -1;
     std::int64_t next = std::numeric_limits<std::int64_t>::max();
     for (const auto& entry : mTimers)
         next = std::min(next, entry.second.due);
-    const std::int64_t wait = next - GetNowMs();
+    return next;
+}
+
+int CGUIRunLoop::GetMsUntilNextTimer()
+{
+    if (mTimers.empty())
+        return -1;
+    const std::int64_t wait = GetNextTimerDueMs() - GetNowMs();
     if (wait <= 0)
         return 0;
     return wait > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(wait);

@@ -82,6 +82,11 @@ public:
     int GetWakeDescriptor() const { return mWakeFd; }
     /** -1 without timers, 0 when one is due. */
     int GetMsUntilNextTimer();
+    /** When the next timer is due on the loop's clock; -1 without timers. */
+    std::int64_t GetNextTimerDueMs() const;
+    /** Called on the loop thread whenever a timer is added or removed: an outside driver that
+        waits for the next timer sets its wait again. Empty: nobody. */
+    void SetTimersChangedHandler(std::function<void()> handler) { mTimersChanged = std::move(handler); }
     std::int64_t GetNowMs();
     int GetPostedCount();
 
@@ -108,6 +113,7 @@ private:
     std::map<int, CTimer> mTimers;
     int mLastTimerId = 0;
     std::map<int, std::function<void()>> mDescriptors;
+    std::function<void()> mTimersChanged;
     CGUIRunLoop* mPreviousCurrent = nullptr;
 };
 

@@ -3,12 +3,66 @@
 #include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
+#include <algorithm>
+
 namespace Velmor::GUI::Private
 {
+
+class CGUITimerProvider::CWokenRun final : public CRunLoopItem
+{
+public:
+    explicit CWokenRun(std::shared_ptr<SWakeState> state) : mState(std::move(state)) {}
+    ~CWokenRun() override
+    {
+        // Dropped unrun (the loop went first): the next wake posts again.
+        if (!mRan)
+            mState->pending.store(false, std::memory_order_seq_cst);
+    }
+    void Run() override
+    {
+        mRan = true;
+        // Cleared first: a change after this point posts the next run.
+        mState->pending.store(false, std::memory_order_seq_cst);
+        if (mState->owner != nullptr)
+            mState->owner->RunWoken();
+    }
+
+private:
+    std::shared_ptr<SWakeState> mState;
+    bool mRan = false;
+};
 
 CGUITimerProvider::~CGUITimerProvider()
 {
     SetRunLoop(nullptr);
+    mWakeState->owner = nullptr;
+}
+
+void CGUITimerProvider::StartWokenTimer(Core::ICommand* command)
+{
+    if (command == nullptr)
+        return;
+    StopTimer(command, false);
+    mWoken.push_back(command);
+}
+
+void CGUITimerProvider::Wake()
+{
+    if (mWakeState->pending.exchange(true, std::memory_order_seq_cst))
+        return;
+    std::lock_guard<std::mutex> lock(mWakeState->lock);
+    if (mWakeState->loop == nullptr || !mWakeState->loop->Post(std::make_unique<CWokenRun>(mWakeState)))
+        mWakeState->pending.store(false, std::memory_order_seq_cst); // the binding wakes them
+}
+
+void CGUITimerProvider::RunWoken()
+{
+    // A command may stop itself or another: each runs only while it is still registered.
+    mWokenRunning = mWoken;
+    for (Core::ICommand* command : mWokenRunning)
+        if (std::find(mWoken.begin(), mWoken.end(), command) != mWoken.end())
+            command->Execute();
+    mWokenRunning.clear();
 }
 
 void CGUITimerProvider::StartTimer(int periodMs, Core::ICommand* command)
@@ -25,6 +79,8 @@ void CGUITimerProvider::StartTimer(int periodMs, Core::ICommand* command)
 
 void CGUITimerProvider::StopTimer(Core::ICommand* command, bool destroy)
 {
+    if (const auto woken = std::find(mWoken.begin(), mWoken.end(), command); woken != mWoken.end())
+        mWoken.erase(woken);
     auto found = mTimers.find(command);
     if (found != mTimers.end())
     {
@@ -47,6 +103,12 @@ void CGUITimerProvider::SetRunLoop(CGUIRunLoop* loop)
         entry.second.id = loop != nullptr ? loop->AddTimer(entry.second.period, entry.first) : 0;
     }
     mLoop = loop;
+    {
+        std::lock_guard<std::mutex> lock(mWakeState->lock);
+        mWakeState->loop = loop;
+    }
+    if (loop != nullptr && !mWoken.empty())
+        Wake();
 }
 
 bool CGUITimerProvider::HasTimer(Core::ICommand* command) const

@@ -42,17 +42,23 @@ ISharedBitmap* CreateScaledBitmap(const IBitmap& bitmap, double scale)
 ISharedBitmap* CreateAlphaMask(const IBitmap& bitmap)
 {
     const Core::C2DSize size = bitmap.GetSize();
-    CDIBBitmap grey(size, 32);
-    grey.Clear();
-    DrawBitmapInto(bitmap, grey, Core::C2DPoint());
-    if (auto* words = static_cast<uint32_t*>(grey.GetPixels()))
-    {
-        const size_t count = static_cast<size_t>(size.width) * size.height;
-        for (size_t i = 0; i < count; ++i)
-            words[i] = 0xFF000000u | (words[i] >> 24) * 0x010101u;
-    }
+    CDIBBitmap drawn(size, 32);
+    drawn.Clear();
+    DrawBitmapInto(bitmap, drawn, Core::C2DPoint());
     auto* mask = new CDIBBitmap(size, 8);
-    DrawBitmapInto(grey, *mask, Core::C2DPoint());
+    // The mask's grey is the drawn alpha: written straight into its rows, not drawn through a
+    // 32-bit copy of the mask and converted back (what drawing an opaque grey there gives).
+    const auto* words = static_cast<const uint32_t*>(drawn.GetPixels());
+    auto* bytes = static_cast<uint8_t*>(mask->GetPixels());
+    const int rowBytes = GetBitmapContextBytesPerRow(mask->GetNativeHandle());
+    if (words != nullptr && bytes != nullptr && rowBytes >= size.width)
+        for (int y = 0; y < size.height; ++y)
+        {
+            const uint32_t* from = words + static_cast<size_t>(y) * static_cast<size_t>(size.width);
+            uint8_t* to = bytes + static_cast<size_t>(y) * static_cast<size_t>(rowBytes);
+            for (int x = 0; x < size.width; ++x)
+                to[x] = static_cast<uint8_t>(from[x] >> 24);
+        }
     return mask;
 }
 

@@ -6,9 +6,17 @@ namespace Velmor::System
 CTimerCommandAdapter::CTimerCommandAdapter(ITimerProvider* provider, Core::ICommand* command, bool owned)
     : mProvider(provider),
       mCommand(command, owned),
-      mTimerCommand(new CTimerCommand(this, &CTimerCommandAdapter::OnTimer))
+      mTimerCommand(new CTimerCommand(this, &CTimerCommandAdapter::OnTimer)),
+      mWoken(dynamic_cast<IWokenTimers*>(provider))
 {
-    if (mProvider)
+    Schedule();
+}
+
+void CTimerCommandAdapter::Schedule()
+{
+    if (mWoken != nullptr)
+        mWoken->StartWokenTimer(mTimerCommand);
+    else if (mProvider)
         mProvider->StartTimer(mRefreshTime, mTimerCommand);
 }
 
@@ -23,6 +31,8 @@ CTimerCommandAdapter::~CTimerCommandAdapter()
 void CTimerCommandAdapter::Execute()
 {
     mPending.Set();
+    if (mWoken != nullptr)
+        mWoken->Wake();
 }
 
 void CTimerCommandAdapter::SetRefreshTime(int ms)
@@ -33,9 +43,8 @@ void CTimerCommandAdapter::SetRefreshTime(int ms)
     else
         delete mTimerCommand;
     mTimerCommand = new CTimerCommand(this, &CTimerCommandAdapter::OnTimer);
-    if (mProvider)
-        mProvider->StartTimer(ms, mTimerCommand);
     mRefreshTime = ms;
+    Schedule();
 }
 
 int CTimerCommandAdapter::GetRefreshTime() const

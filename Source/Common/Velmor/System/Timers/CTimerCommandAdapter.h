@@ -6,6 +6,7 @@
 #include "Velmor/Core/Ownership/TOwnership.h"
 #include "Velmor/System/Sync/CChangeBits.h"
 #include "Velmor/System/Timers/ITimerProvider.h"
+#include "Velmor/System/Timers/IWokenTimers.h"
 
 namespace Velmor::System
 {
@@ -13,7 +14,9 @@ namespace Velmor::System
 /** Coalesces executions of a command: executing the adapter (from any thread) only marks it,
     and a periodic timer runs the wrapped command at most once per period, on the timer's thread.
     Registered with its provider, which is borrowed and must outlive it, from construction to
-    teardown; the wrapped command is owned when the creator says so. */
+    teardown; the wrapped command is owned when the creator says so. On a provider with woken
+    timers there is no period: an execution wakes the provider (so it then comes from a thread
+    that may post, [not audio]) and the command runs once on its next turn. */
 class CTimerCommandAdapter : public Core::ICommand, public virtual Core::IRefreshTime
 {
 public:
@@ -41,7 +44,11 @@ private:
     CChangeBits mPending;
     ITimerProvider* mProvider;
     Core::TOwnership<Core::ICommand> mCommand;
+    /** Registers the timer command for the refresh time, or woken. */
+    void Schedule();
+
     CTimerCommand* mTimerCommand; // owned, registered with the provider
+    IWokenTimers* mWoken;
     bool mEnabled = true;
     int mRefreshTime = kDefaultRefreshMs;
 };

@@ -1,6 +1,9 @@
 #include "Velmor/System/Timers/CTimerSerializer.h"
 
+#include "Velmor/System/Threads/IThreadInvoker.h"
+
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 
 namespace Velmor::System
@@ -17,13 +20,41 @@ int RoundPeriod(int periodMs)
 }
 } // namespace
 
-CTimerSerializer::CTimerSerializer(ITimerProvider* provider, bool enabled)
-    : mCursor(mEntries.end()), mProvider(provider), mEnabled(enabled)
+/** One run of the woken commands, posted by a wake. */
+class CTimerSerializer::CWokenRun final : public Core::ICommand
 {
+public:
+    explicit CWokenRun(std::shared_ptr<SWakeState> state) : mState(std::move(state)) {}
+    ~CWokenRun() override
+    {
+        // Dropped unrun (the invoker let go of what it held): the next wake posts again.
+        if (!mRan)
+            mState->pending.store(false, std::memory_order_seq_cst);
+    }
+    void Execute() override
+    {
+        mRan = true;
+        // Cleared first: a change after this point posts the next run.
+        mState->pending.store(false, std::memory_order_seq_cst);
+        if (mState->owner != nullptr)
+            mState->owner->RunWoken();
+    }
+
+private:
+    std::shared_ptr<SWakeState> mState;
+    bool mRan = false;
+};
+
+CTimerSerializer::CTimerSerializer(ITimerProvider* provider, bool enabled)
+    : mCursor(mEntries.end()), mWake(std::make_shared<SWakeState>()), mProvider(provider), mEnabled(enabled)
+{
+    mWake->owner = this;
 }
 
 CTimerSerializer::~CTimerSerializer()
 {
+    mWake->owner = nullptr;
+    StopDeferredRun();
     // A registration left behind would tick a dead object.
     if (mEnabled && mBasePeriod != -1 && mProvider)
         mProvider->StopTimer(this, false);
@@ -39,6 +70,8 @@ void CTimerSerializer::Execute()
     {
         CEntry& entry = *mCursor;
         ++mCursor; // the command may remove this entry or the next one
+        if (entry.woken && mWakeInvoker != nullptr)
+            continue;
         entry.elapsed += base;
         if (entry.elapsed >= entry.period)
         {
@@ -76,17 +109,112 @@ void CTimerSerializer::StopTimer(Core::ICommand* command, bool destroy)
     if (!removed)
         return;
 
-    if (mEntries.empty())
+    UpdateBasePeriod();
+}
+
+void CTimerSerializer::UpdateBasePeriod()
+{
+    int base = 0;
+    for (const CEntry& entry : mEntries)
+        if (!entry.woken || mWakeInvoker == nullptr)
+            base = std::gcd(base, entry.period);
+    if (base == 0)
     {
-        if (mProvider)
+        // Nothing periodic: the underlying timer stops.
+        if (mProvider && mEnabled && mBasePeriod != -1)
             mProvider->StopTimer(this, false);
         mBasePeriod = -1;
         return;
     }
-    int base = 0;
-    for (const CEntry& entry : mEntries)
-        base = std::gcd(base, entry.period);
     SetBasePeriod(std::max(base, kGranularityMs));
+}
+
+void CTimerSerializer::StartWokenTimer(Core::ICommand* command)
+{
+    if (!command)
+        return;
+    mEntries.push_back({command, 0, kWokenFallbackPeriodMs, true});
+    if (mWakeInvoker == nullptr)
+        SetBasePeriod(mBasePeriod == -1 ? kWokenFallbackPeriodMs : std::gcd(mBasePeriod, kWokenFallbackPeriodMs));
+}
+
+void CTimerSerializer::SetWakeInvoker(IThreadInvoker* invoker, int spacingMs)
+{
+    mWakeInvoker = invoker;
+    mWokenSpacingMs = std::max(0, spacingMs);
+    UpdateBasePeriod();
+}
+
+void CTimerSerializer::Wake()
+{
+
+    if (mWakeInvoker == nullptr || mWake->pending.exchange(true, std::memory_order_seq_cst))
+        return;
+    auto* run = new CWokenRun(mWake);
+    if (!mWakeInvoker->Post(run, true))
+    {
+        delete run;
+        mWake->pending.store(false, std::memory_order_seq_cst);
+    }
+}
+
+void CTimerSerializer::CDeferredRun::Execute()
+{
+    // The provider's timer says the spacing is over, whatever clock it keeps.
+    mOwner.StopDeferredRun();
+    if (!mOwner.mEnabled || mOwner.mCursor != mOwner.mEntries.end())
+    {
+        mOwner.Wake();
+        return;
+    }
+    using namespace std::chrono;
+    mOwner.mLastWokenRunMs = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    mOwner.RunWokenNow();
+}
+
+void CTimerSerializer::StopDeferredRun()
+{
+    if (!mDeferred)
+        return;
+    mDeferred = false;
+    if (mProvider)
+        mProvider->StopTimer(&mDeferredRun, false);
+}
+
+void CTimerSerializer::RunWoken()
+{
+    if (!mEnabled || mDeferred)
+        return; // a deferred run takes this wake too
+    if (mCursor != mEntries.end())
+    {
+        // Inside a tick (a command ran a loop of its own): the run comes again after it.
+        Wake();
+        return;
+    }
+    using namespace std::chrono;
+    const long long now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    const long long wait = mLastWokenRunMs + mWokenSpacingMs - now;
+    if (mWokenSpacingMs > 0 && mLastWokenRunMs != 0 && wait > 0 && mProvider)
+    {
+        mDeferred = true;
+        mProvider->StartTimer(static_cast<int>(wait), &mDeferredRun);
+        return;
+    }
+    mLastWokenRunMs = now;
+    RunWokenNow();
+}
+
+void CTimerSerializer::RunWokenNow()
+{
+    ++mWokenRuns;
+    mCursor = mEntries.begin();
+    while (mCursor != mEntries.end())
+    {
+        CEntry& entry = *mCursor;
+        ++mCursor; // the command may remove this entry or the next one
+        if (entry.woken && entry.command)
+            entry.command->Execute();
+    }
 }
 
 void CTimerSerializer::SetBasePeriod(int basePeriod)
@@ -97,8 +225,10 @@ void CTimerSerializer::SetBasePeriod(int basePeriod)
     if (mEnabled)
     {
         // Re-arm at the new period.
+        mRearming = true;
         SetEnabled(false);
         SetEnabled(true);
+        mRearming = false;
     }
 }
 
@@ -114,6 +244,10 @@ void CTimerSerializer::SetEnabled(bool enabled)
         else
             mProvider->StopTimer(this, false);
     }
+    // What changed while disabled shows once enabled.
+    if (enabled && !mRearming &&
+        std::any_of(mEntries.begin(), mEntries.end(), [](const CEntry& entry) { return entry.woken; }))
+        Wake();
     mEnabledChanged.Notify();
 }
 
@@ -135,6 +269,10 @@ void CTimerSerializer::ResetElapsedTimes()
 
 void CTimerSerializer::SetTimerProvider(ITimerProvider* provider)
 {
+    const bool deferred = mDeferred;
+    StopDeferredRun();
+    if (deferred)
+        Wake();
     const bool wasEnabled = mEnabled;
     SetEnabled(false);
     mProvider = provider;

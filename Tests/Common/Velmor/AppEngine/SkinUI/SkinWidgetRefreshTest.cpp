@@ -53,10 +53,8 @@ protected:
         ASSERT_TRUE(model.AddConstParamTimerProxy("level", proxy, required, true));
         ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << Report();
         ASSERT_TRUE(widget.CreateView({0, 0}));
-        mTick = mHost.timer.Only();
-        ASSERT_NE(mTick, nullptr);
         // Whatever opening queued and drew is done before the test looks.
-        mHost.invoker.RunAll();
+        Tick();
         Adapter().Redraw();
     }
 
@@ -71,21 +69,26 @@ protected:
     {
         return *mHost.backend.FindWindow(Adapter().GetWindow());
     }
+    /** What the editor's thread runs while time passes: the refreshes the changes posted, then
+        the timers (a refresh keeping its spacing waits on one), then what they posted. */
     void Tick()
     {
-        mHost.timer.Tick(mTick);
+        mHost.invoker.RunAll();
+        const auto timers = mHost.timer.timers;
+        for (const auto& [command, period] : timers)
+            mHost.timer.Tick(command);
         mHost.invoker.RunAll();
     }
 
     // The level outlives the skin: the model's proxy reads it until the widget goes.
     DataModel::Objects::CCaptureParam mLevel;
     CSkinWidgetHost mHost;
-    Core::ICommand* mTick = nullptr;
 };
 
 TEST_F(SkinWidgetRefreshTest, ARefreshWithoutChangeAllocatesAndPaintsNothing)
 {
     const std::size_t presented = Window().presented.size();
+    EXPECT_TRUE(mHost.timer.timers.empty()) << "a still skin runs no timer";
     {
         Velmor::Testing::CAllocationCounter allocations;
         for (int i = 0; i < 30; ++i)
@@ -185,6 +188,7 @@ protected:
     }
     void Refresh()
     {
+        mHost.invoker.RunAll();
         const auto timers = mHost.timer.timers;
         for (const auto& [command, period] : timers)
             mHost.timer.Tick(command);

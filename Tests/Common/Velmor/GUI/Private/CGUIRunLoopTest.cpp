@@ -232,6 +232,46 @@ TEST_F(GUIRunLoopTest, TimersWaitForALoopAndMoveBetweenLoops)
     EXPECT_TRUE(timers.HasTimer(&tick));
 }
 
+// Woken timers: no timer of the loop at all, one run on the loop's next pass for the wakes of
+// any thread before it, a wake before a loop is bound kept for the binding, and no run once
+// stopped or once the provider is gone.
+TEST_F(GUIRunLoopTest, WokenTimersRunOncePerPassAfterWakesFromAnyThread)
+{
+    CFunctionCommand woken;
+    {
+        CGUITimerProvider timers;
+        timers.StartWokenTimer(&woken);
+        timers.Wake();
+        timers.SetRunLoop(&loop);
+        EXPECT_EQ(loop.GetMsUntilNextTimer(), -1) << "nothing periodic";
+        loop.RunPending();
+        EXPECT_EQ(woken.runs, 1) << "the wake before the binding";
+
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&timers] {
+                for (int i = 0; i < 100; ++i)
+                    timers.Wake();
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(loop.GetPostedCount(), 1);
+        loop.RunPending();
+        EXPECT_EQ(woken.runs, 2);
+        loop.RunPending();
+        EXPECT_EQ(woken.runs, 2);
+
+        timers.StopTimer(&woken, false);
+        timers.Wake();
+        loop.RunPending();
+        EXPECT_EQ(woken.runs, 2);
+        timers.StartWokenTimer(&woken);
+        timers.Wake();
+    }
+    loop.RunPending(); // posted, then the provider went
+    EXPECT_EQ(woken.runs, 2);
+}
+
 TEST_F(GUIRunLoopTest, TimersFireInsideAModalLoop)
 {
     CGUITimerProvider timers;

@@ -84,7 +84,14 @@ SSkinImage LoadImageAttribute(CSkinParser& parser, Graphics::IGraphicResourcesMa
         }
     }
     if (result.alpha)
-        result.mouseMask.reset(Graphics::CreateAlphaMask(*result.image));
+    {
+        // A picture of its own file shares the cache's mask: the knobs of a panel that show one
+        // strip make it once, not once each.
+        if (mask == nullptr)
+            result.mouseMask.reset(resources.GetAlphaMaskBitmap(path.get(), pictureScale));
+        if (result.mouseMask == nullptr)
+            result.mouseMask.reset(Graphics::CreateAlphaMask(*result.image));
+    }
     return result;
 }
 

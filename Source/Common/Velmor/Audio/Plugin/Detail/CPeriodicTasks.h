@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/Core/IRefreshTime.h"
 #include "Velmor/System/Sync/CCriticalSection.h"
 #include "Velmor/System/Threads/CMessageLoop.h"
 #include "Velmor/System/Threads/CPostableCommand.h"
@@ -33,7 +34,7 @@ class CPeriodicTasks final
 {
 public:
     /** The period of the idle task, and how long blocks stay away before it refreshes. */
-    static constexpr int kIdlePeriodMs = 50;
+    static constexpr int kIdlePeriodMs = Core::kDefaultRefreshPeriodMs;
     static constexpr int kIdleTimeBeforeRefreshMs = 1500;
     /** Quiet time before sleeping: the idle refresh after the last block has run by then. */
     static constexpr int kIdleTimeBeforeSleepMs = kIdleTimeBeforeRefreshMs + 2 * kIdlePeriodMs;

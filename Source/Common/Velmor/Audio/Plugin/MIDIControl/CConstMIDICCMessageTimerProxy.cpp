@@ -2,17 +2,33 @@
 
 #include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/System/Timers/ITimerProvider.h"
+#include "Velmor/System/Timers/IWokenTimers.h"
 
 namespace Velmor::Audio::Plugin
 {
 
 CConstMIDICCMessageTimerProxy::CConstMIDICCMessageTimerProxy(IConstMIDICCMessage& source,
                                                              System::ITimerProvider& timers)
-    : mSource(source), mTimers(timers)
+    : mSource(source), mTimers(timers), mWoken(dynamic_cast<System::IWokenTimers*>(&timers))
 {
     mSource.GetReceivedEvent().AddListener(&mOnReceived);
     mSource.GetChangedEvent().AddListener(&mOnChanged);
-    mTimers.StartTimer(mPeriodMs, &mTick);
+    Schedule();
+}
+
+void CConstMIDICCMessageTimerProxy::Schedule()
+{
+    if (mWoken != nullptr)
+        mWoken->StartWokenTimer(&mTick);
+    else
+        mTimers.StartTimer(mPeriodMs, &mTick);
+}
+
+void CConstMIDICCMessageTimerProxy::Mark(System::CChangeBits::Bits bits)
+{
+    mPending.Set(bits);
+    if (mWoken != nullptr)
+        mWoken->Wake();
 }
 
 CConstMIDICCMessageTimerProxy::~CConstMIDICCMessageTimerProxy()
@@ -26,7 +42,7 @@ void CConstMIDICCMessageTimerProxy::SetRefreshTime(int milliseconds)
 {
     mPeriodMs = System::TimerPeriodOf(milliseconds);
     mTimers.StopTimer(&mTick, false);
-    mTimers.StartTimer(mPeriodMs, &mTick);
+    Schedule();
 }
 
 void CConstMIDICCMessageTimerProxy::Refresh()

@@ -9,15 +9,18 @@
 namespace Velmor::System
 {
 class ITimerProvider;
+class IWokenTimers;
 }
 
 namespace Velmor::Audio::Plugin
 {
 
-/** A read-only view of a control change for the GUI: the source's events, raised on the audio
-    thread, only mark the proxy; its timer tick raises its own events on the timer's thread, at
-    most one of each kind per tick. The values are read from the source at call time. The source
-    and the timer provider are borrowed and must outlive the proxy. */
+/** A read-only view of a control change for the GUI: the source's events, held back by the audio
+    thread and raised where they are delivered, only mark the proxy; its timer tick raises its own
+    events on the timer's thread, at most one of each kind per tick. On a provider with woken
+    timers a mark wakes the provider instead, for one tick on its next turn. The values are read
+    from the source at call time. The source and the timer provider are borrowed and must outlive
+    the proxy. */
 class CConstMIDICCMessageTimerProxy final : public virtual IConstMIDICCMessage, public virtual Core::IRefreshTime
 {
 public:
@@ -46,14 +49,17 @@ private:
         kReceived = 1,
         kChanged = 2
     };
-    void MarkReceived() { mPending.Set(kReceived); }
-    void MarkChanged() { mPending.Set(kChanged); }
+    void MarkReceived() { Mark(kReceived); }
+    void MarkChanged() { Mark(kChanged); }
+    void Mark(System::CChangeBits::Bits bits);
+    void Schedule();
 
     Core::CEventProvider mChanged;
     Core::CEventProvider mReceived;
     System::CChangeBits mPending;
     IConstMIDICCMessage& mSource;
     System::ITimerProvider& mTimers;
+    System::IWokenTimers* mWoken;
     Core::TCommand<CConstMIDICCMessageTimerProxy> mOnReceived{this, &CConstMIDICCMessageTimerProxy::MarkReceived};
     Core::TCommand<CConstMIDICCMessageTimerProxy> mOnChanged{this, &CConstMIDICCMessageTimerProxy::MarkChanged};
     Core::TCommand<CConstMIDICCMessageTimerProxy> mTick{this, &CConstMIDICCMessageTimerProxy::Refresh};

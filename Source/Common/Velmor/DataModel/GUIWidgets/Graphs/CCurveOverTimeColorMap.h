@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/Core/IRefreshTime.h"
 #include "Velmor/DataModel/Controls/CCurveViewer.h"
 #include "Velmor/DataModel/GUIWidgets/Graphs/CColorMapGraphics.h"
 #include "Velmor/Graphics/Bitmaps/BitmapOperations.h"
@@ -83,7 +84,7 @@ private:
     std::vector<SValues> mValues;
 };
 
-/** CURVE_OVER_TIME_COLOR_MAP: the drawer ticked every 50 ms by the skin's timer from
+/** CURVE_OVER_TIME_COLOR_MAP: the drawer ticked every refresh period by the skin's timer from
     construction to teardown. The mouse passes through it. */
 class CGUICurveOverTimeColorMap : public GUI::CLightWidget
 {
@@ -96,7 +97,7 @@ public:
     CGUICurveOverTimeColorMapDrawer& GetDrawer() { return mDrawer; }
     Core::ICommand& GetTickCommand() { return mTickCommand; }
 
-    static constexpr int kRefreshPeriodMs = 50;
+    static constexpr int kRefreshPeriodMs = Core::kDefaultRefreshPeriodMs;
 
 private:
     void OnTick() { mDrawer.Tick(); }

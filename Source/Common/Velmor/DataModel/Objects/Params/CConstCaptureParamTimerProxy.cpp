@@ -3,6 +3,7 @@
 #include "Velmor/Core/CAutoLock.h"
 #include "Velmor/DataModel/Objects/ValueEquality.h"
 #include "Velmor/System/Timers/ITimerProvider.h"
+#include "Velmor/System/Timers/IWokenTimers.h"
 
 namespace Velmor::DataModel::Objects
 {
@@ -18,6 +19,7 @@ CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(IConstSource& source,
     : mCachedValue(source.GetValue()),
       mConstSource(&source),
       mTimerProvider(&timerProvider),
+      mWoken(dynamic_cast<System::IWokenTimers*>(&timerProvider)),
       mOnValueChanged(this, &CConstCaptureParamTimerProxy::OnSourceValueChanged),
       mOnBeginCapture(this, &CConstCaptureParamTimerProxy::OnSourceBeginCapture),
       mOnEndCapture(this, &CConstCaptureParamTimerProxy::OnSourceEndCapture)
@@ -25,12 +27,11 @@ CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(IConstSource& source,
     source.GetBeginCaptureEventProvider()->AddListener(mOnBeginCapture);
     source.GetEndCaptureEventProvider()->AddListener(mOnEndCapture);
     source.GetValueChangedEventProvider()->AddListener(mOnValueChanged);
-    mTimerCommand = new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnTimer);
-    mTimerProvider->StartTimer(DefaultRefreshTimeMs, mTimerCommand);
+    mRefreshTime = DefaultRefreshTimeMs;
+    Schedule();
     const bool capturing = source.IsCapturing();
     mCapturing.store(capturing, std::memory_order_relaxed);
     mPendingCapturing.store(capturing, std::memory_order_relaxed);
-    mRefreshTime = DefaultRefreshTimeMs;
 }
 
 CConstCaptureParamTimerProxy::~CConstCaptureParamTimerProxy()
@@ -42,13 +43,59 @@ CConstCaptureParamTimerProxy::~CConstCaptureParamTimerProxy()
     mTimerCommand = nullptr;
 }
 
+void CConstCaptureParamTimerProxy::Schedule()
+{
+    if (mTimerCommand != nullptr)
+        mTimerProvider->StopTimer(mTimerCommand, true);
+    mTimerCommand = new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnTimer);
+    if (mWoken != nullptr && !mPoll.load(std::memory_order_relaxed))
+    {
+        mWoken->StartWokenTimer(mTimerCommand);
+        mWoken->Wake(); // what changed before shows without waiting for the next change
+    }
+    else
+        mTimerProvider->StartTimer(mRefreshTime, mTimerCommand);
+}
+
 void CConstCaptureParamTimerProxy::SetRefreshTime(int milliseconds)
 {
-    milliseconds = System::TimerPeriodOf(milliseconds);
-    mTimerProvider->StopTimer(mTimerCommand, true);
-    mTimerCommand = new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnTimer);
-    mTimerProvider->StartTimer(milliseconds, mTimerCommand);
-    mRefreshTime = milliseconds;
+    mRefreshTime = System::TimerPeriodOf(milliseconds);
+    Schedule();
+}
+
+void CConstCaptureParamTimerProxy::SetPollSource(bool poll)
+{
+    if (mPoll.exchange(poll, std::memory_order_relaxed) != poll)
+        Schedule();
+}
+
+void CConstCaptureParamTimerProxy::SetPaused(bool paused)
+{
+    mNotPaused.store(!paused, std::memory_order_relaxed);
+    if (!paused && mWoken != nullptr)
+        mWoken->Wake();
+}
+
+void CConstCaptureParamTimerProxy::OnSourceBeginCapture()
+{
+    mPendingCapturing.store(true, std::memory_order_release);
+    if (mWoken != nullptr)
+        mWoken->Wake();
+}
+
+void CConstCaptureParamTimerProxy::OnSourceEndCapture()
+{
+    mPendingCapturing.store(false, std::memory_order_release);
+    if (mWoken != nullptr)
+        mWoken->Wake();
+}
+
+void CConstCaptureParamTimerProxy::OnSourceValueChanged()
+{
+    mDirty.store(true, std::memory_order_release);
+    if (mWoken != nullptr)
+        mWoken->Wake(); // runs already posted take it
+
 }
 
 void CConstCaptureParamTimerProxy::OnTimer()
@@ -59,8 +106,12 @@ void CConstCaptureParamTimerProxy::OnTimer()
 
 void CConstCaptureParamTimerProxy::SetUpdateEnabled(bool enabled)
 {
-    Core::CAutoLock guard(mRefreshLock);
-    mUpdateEnabled = enabled;
+    {
+        Core::CAutoLock guard(mRefreshLock);
+        mUpdateEnabled = enabled;
+    }
+    if (enabled && mWoken != nullptr)
+        mWoken->Wake();
 }
 
 void CConstCaptureParamTimerProxy::Publish(double value, bool force)

@@ -12,6 +12,7 @@
 namespace Velmor::System
 {
 class ITimerProvider;
+class IWokenTimers;
 }
 
 namespace Velmor::DataModel::Objects
@@ -23,7 +24,10 @@ class IConstParamInfo;
     typically the [main thread], while the source changes on any thread (the audio thread for DSP
     parameters). The source's events only set flags, without lock or allocation; each tick copies
     the source's value and gesture state and raises this proxy's events there, each at most once,
-    in the order begin-capture, value-changed, end-capture.
+    in the order begin-capture, value-changed, end-capture. On a provider with woken timers
+    (System::IWokenTimers) there is no periodic tick: each source event wakes the provider,
+    which then refreshes the proxy once on its thread, so the source's events must then come
+    from a thread that may post ([not audio]); a polling proxy keeps its periodic timer.
 
     Source and timer provider are borrowed and must outlive the proxy. GetValue, IsCapturing and
     the proxy's listeners belong to the timer's thread. */
@@ -57,11 +61,11 @@ public:
     virtual void OnTimer();
 
     /** A paused proxy keeps what it shows; the next tick after unpausing catches up. */
-    void SetPaused(bool paused) noexcept { mNotPaused.store(!paused, std::memory_order_relaxed); }
+    void SetPaused(bool paused);
     bool IsPaused() const noexcept { return !mNotPaused.load(std::memory_order_relaxed); }
     /** For sources that do not notify: read the source at every tick and report only real
-        differences. */
-    void SetPollSource(bool poll) noexcept { mPoll.store(poll, std::memory_order_relaxed); }
+        differences. Called on the timer's thread. */
+    void SetPollSource(bool poll);
 
 protected:
     /** Stores what the proxy shows and raises value-changed when it differs from what it showed
@@ -79,9 +83,11 @@ protected:
     Core::CEventProvider mEndCapture;
 
 private:
-    void OnSourceBeginCapture() noexcept { mPendingCapturing.store(true, std::memory_order_release); }
-    void OnSourceEndCapture() noexcept { mPendingCapturing.store(false, std::memory_order_release); }
-    void OnSourceValueChanged() noexcept { mDirty.store(true, std::memory_order_release); }
+    void OnSourceBeginCapture();
+    void OnSourceEndCapture();
+    void OnSourceValueChanged();
+    /** The timer for the refresh time, or the woken one. */
+    void Schedule();
 
     std::atomic<bool> mCapturing{false};
     std::atomic<bool> mPendingCapturing{false};
@@ -89,6 +95,7 @@ private:
     std::atomic<double> mCachedValue{0.0};
     IConstSource* mConstSource;
     System::ITimerProvider* mTimerProvider;
+    System::IWokenTimers* mWoken; // the provider's, when it has woken timers
     Core::TCommand<CConstCaptureParamTimerProxy> mOnValueChanged;
     Core::TCommand<CConstCaptureParamTimerProxy> mOnBeginCapture;
     Core::TCommand<CConstCaptureParamTimerProxy> mOnEndCapture;
