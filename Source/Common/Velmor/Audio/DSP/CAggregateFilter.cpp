@@ -763,7 +763,9 @@ void CAggregateFilter::MapHintedVariations(int index, CFilterItem& item) noexcep
         int hintCount = 0;
         const int* hint = mStoredSource->GetParamsChangeHint(hintCount);
         const int inputs = static_cast<int>(mChangedParams.size());
-        for (int h = 0; h < hintCount; ++h)
+        // A hint naming an input more than once lists no further than the scratch's room.
+        const int room = static_cast<int>(mScratchListed.size());
+        for (int h = 0; h < hintCount && count < room; ++h)
         {
             const int i = hint[h];
             if (i < 0 || i >= inputs || mChangedParams[static_cast<std::size_t>(i)] == 0)
@@ -771,7 +773,7 @@ void CAggregateFilter::MapHintedVariations(int index, CFilterItem& item) noexcep
             const std::size_t end = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i) + 1]);
             for (std::size_t d = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i)]); d < end;
                  ++d)
-                if (mParamDrives.drives[d].first == index)
+                if (mParamDrives.drives[d].first == index && count < room)
                     listed[count++] = mParamDrives.drives[d].second;
         }
     }
