@@ -449,6 +449,8 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
     if (!BothReady(state, moving, still) || !BothReady(state, held, still))
         return;
     const auto params = ContinuousParams(moving);
+    // The held instance's changes need queues of their own, or it stays at its defaults.
+    (void)held.AutomatableParams();
     constexpr int kCalls = 32;
     // Past the longest release a moved value can leave running at the defaults.
     constexpr int kSettleCalls = static_cast<int>(2.5 * kRate) / kBlock;

@@ -33,13 +33,13 @@ constexpr const char* kRightsNotice = "Copyright (c) Tarnwick Audio. All rights 
 constexpr double kLn10 = 2.302585092994046;
 constexpr int kMaxShiftSections = CKordraxCore::kMaxShiftOrder / 2;
 
-/** The values UpdatePlainState and ProcessFrame read on every sample. */
+/** The values UpdatePlainState and ProcessFrame read on every sample. The envelope's shapes are
+    not among them: their exponents follow a ramp on the design grid, since a step of a bent
+    envelope takes a power per sample and a moving exponent would add its steps to that. */
 constexpr bool ReadEverySample(int i) noexcept
 {
     switch (i)
     {
-    case CKordraxCore::DynAttackShape:
-    case CKordraxCore::DynReleaseShape:
     case CKordraxCore::ShapeMix:
     case CKordraxCore::BitDepth:
     case CKordraxCore::Rectify:
@@ -573,8 +573,6 @@ inline void CKordraxCore::UpdatePlainValue(int i) noexcept
     const double v = mRamp[i];
     switch (i)
     {
-    case DynAttackShape: mEnvelope.attackExponent = v; break;
-    case DynReleaseShape: mEnvelope.releaseExponent = v; break;
     case ShapeMix: mEnvelope.outputScale = v; break;
     case BitDepth:
     {
@@ -594,7 +592,14 @@ inline void CKordraxCore::UpdatePlainValue(int i) noexcept
 
 inline void CKordraxCore::UpdatePlainState() noexcept
 {
-    for (int i : {DynAttackShape, DynReleaseShape, ShapeMix, BitDepth, Rectify, DynRange, DynThreshold, DynCeiling})
+    mEnvelope.attackExponent = mRamp[DynAttackShape];
+    mEnvelope.releaseExponent = mRamp[DynReleaseShape];
+    UpdateEverySampleState();
+}
+
+inline void CKordraxCore::UpdateEverySampleState() noexcept
+{
+    for (int i : {ShapeMix, BitDepth, Rectify, DynRange, DynThreshold, DynCeiling})
         UpdatePlainValue(i);
 }
 

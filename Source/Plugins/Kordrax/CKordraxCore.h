@@ -256,7 +256,7 @@ private:
             UpdateDerivedState();
         }
         else if (mRampBends)
-            UpdatePlainState();
+            UpdateEverySampleState();
         else
         {
             // A straight ramp moves only these between designs: the rest stay as derived.
@@ -270,7 +270,10 @@ private:
     void UpdateDerivedState() noexcept;
     /** What UpdateDerivedState derives without a design. */
     void UpdatePlainState() noexcept;
-    /** The part of UpdatePlainState that value i feeds; nothing for a value it does not read. */
+    /** The part of UpdatePlainState read on every sample: all of it but the envelope's shapes,
+        which keep their exponents from one design to the next. */
+    void UpdateEverySampleState() noexcept;
+    /** The part of UpdateEverySampleState that value i feeds; nothing for a value it does not read. */
     void UpdatePlainValue(int i) noexcept;
     void DesignPhaseShift() noexcept;
     /** Takes the stage count of "Oversample"; once audio ran, through a fade to fresh banks. */

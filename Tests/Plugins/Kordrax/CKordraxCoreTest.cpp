@@ -513,9 +513,9 @@ TEST(CKordraxCore, AValueReadEverySampleFollowsItsRampBetweenDesigns)
     {
         int index;
         double from, to;
-    } cases[] = {{P::DynAttackShape, -60.0, 70.0}, {P::DynReleaseShape, 80.0, -50.0}, {P::ShapeMix, 100.0, 10.0},
-                 {P::BitDepth, 32.0, 4.3},         {P::Rectify, 0.0, 90.0},           {P::DynRange, 10.0, 100.0},
-                 {P::DynThreshold, 0.0, 60.0},     {P::DynCeiling, 100.0, 50.0},      {P::Mix, 100.0, 20.0}};
+    } cases[] = {{P::ShapeMix, 100.0, 10.0},    {P::BitDepth, 32.0, 4.3},      {P::Rectify, 0.0, 90.0},
+                 {P::DynRange, 10.0, 100.0},    {P::DynThreshold, 0.0, 60.0},  {P::DynCeiling, 100.0, 50.0},
+                 {P::Mix, 100.0, 20.0}};
     const std::vector<float> main = Sine(300.0, 48000.0, 256);
     const std::vector<float> side = Sine(90.0, 48000.0, 256, 0.3);
     for (const auto& c : cases)
@@ -535,8 +535,8 @@ TEST(CKordraxCore, AValueReadEverySampleFollowsItsRampBetweenDesigns)
     }
 }
 
-// While only values the designs read move, the frames run apart from the steps between two
-// designs. A bit depth moving within one step of its rounding keeps the quantizer as it was but
+// While only values the designs read move (the envelope's shapes among them: their exponents
+// hold from one design to the next), the frames run apart from the steps between two designs. A bit depth moving within one step of its rounding keeps the quantizer as it was but
 // makes the core take every sample's steps and updates in turn: each ramp of design values, with
 // blocks on and off the design grid, must sound the same to the bit either way.
 TEST(CKordraxCore, DesignValuesMovingAloneSoundAsWhenEverySampleSteps)
@@ -550,6 +550,12 @@ TEST(CKordraxCore, DesignValuesMovingAloneSoundAsWhenEverySampleSteps)
         {"drive", {{P::Drive, 2.0}}, {{P::Drive, 9.0}}},
         {"release", {{P::DynRange, 60.0}, {P::DynRelease, 3.0}}, {{P::DynRange, 60.0}, {P::DynRelease, 40.0}}},
         {"attack", {{P::DynRange, 60.0}, {P::DynAttack, 0.5}}, {{P::DynRange, 60.0}, {P::DynAttack, 8.0}}},
+        {"attack shape",
+         {{P::DynRange, 60.0}, {P::DynAttack, 1.0}, {P::DynAttackShape, -60.0}},
+         {{P::DynRange, 60.0}, {P::DynAttack, 1.0}, {P::DynAttackShape, 70.0}}},
+        {"release shape",
+         {{P::DynRange, 60.0}, {P::DynRelease, 3.0}, {P::DynReleaseShape, 80.0}},
+         {{P::DynRange, 60.0}, {P::DynRelease, 3.0}, {P::DynReleaseShape, -50.0}}},
         {"curve point", {{P::Drive, 4.0}, {P::YPlusUp, 0.3}}, {{P::Drive, 4.0}, {P::YPlusUp, 0.7}}},
         {"phase shift", {{P::ShiftAmount, 20.0}, {P::ShiftFreq, 400.0}}, {{P::ShiftAmount, 30.0}, {P::ShiftFreq, 900.0}}},
         {"several", {{P::Drive, 1.0}, {P::DynRange, 50.0}, {P::DynRelease, 10.0}, {P::XPlusDown, 0.1}},

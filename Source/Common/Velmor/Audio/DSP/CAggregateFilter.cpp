@@ -750,20 +750,32 @@ void CAggregateFilter::MapHintedVariations(int index, CFilterItem& item) noexcep
     }
     // This sub-filter's parameters that the block's flagged inputs drive; each has one input, so
     // each is listed once.
-    int hintCount = 0;
-    const int* hint = mStoredSource->GetParamsChangeHint(hintCount);
-    const int inputs = static_cast<int>(mChangedParams.size());
     int* listed = mScratchListed.data();
     int count = 0;
-    for (int k = 0; k < hintCount; ++k)
+    const auto k = static_cast<std::size_t>(index);
+    if (mHintedKnown && k < mHinted.count.size())
     {
-        const int i = hint[k];
-        if (i < 0 || i >= inputs || mChangedParams[static_cast<std::size_t>(i)] == 0)
-            continue;
-        const std::size_t end = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i) + 1]);
-        for (std::size_t d = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i)]); d < end; ++d)
-            if (mParamDrives.drives[d].first == index)
-                listed[count++] = mParamDrives.drives[d].second;
+        count = mHinted.count[k];
+        std::copy_n(mHinted.listed.data() + mHinted.start[k], count, listed);
+    }
+    else
+    {
+        int hintCount = 0;
+        const int* hint = mStoredSource->GetParamsChangeHint(hintCount);
+        const int inputs = static_cast<int>(mChangedParams.size());
+        // A hint naming an input more than once lists no further than the scratch's room.
+        const int room = static_cast<int>(mScratchListed.size());
+        for (int h = 0; h < hintCount && count < room; ++h)
+        {
+            const int i = hint[h];
+            if (i < 0 || i >= inputs || mChangedParams[static_cast<std::size_t>(i)] == 0)
+                continue;
+            const std::size_t end = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i) + 1]);
+            for (std::size_t d = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i)]); d < end;
+                 ++d)
+                if (mParamDrives.drives[d].first == index && count < room)
+                    listed[count++] = mParamDrives.drives[d].second;
+        }
     }
     mScratchListedCount = count;
     item.MapListedVariations(*mStoredSource, mScratchVariations, listed, count);
@@ -831,10 +843,21 @@ void CAggregateFilter::IndexReaders()
     }
     mScratchListed.assign(largest, 0);
     mScratchListedCount = -1;
+    mHinted.start.assign(static_cast<std::size_t>(items), 0);
+    mHinted.count.assign(static_cast<std::size_t>(items), 0);
+    int room = 0;
+    for (int k = 0; k < items; ++k)
+    {
+        mHinted.start[static_cast<std::size_t>(k)] = room;
+        room += static_cast<int>(mItems[static_cast<std::size_t>(k)]->mParamMappers.size());
+    }
+    mHinted.listed.assign(static_cast<std::size_t>(room), 0);
+    mHintedKnown = false;
     // Built once per Init and only read by the blocks: no room kept for growth, as every
     // instance holds them.
     for (std::vector<int>* built : {&mParamReaders.start, &mParamReaders.readers, &mPropertyReaders.start,
-                                    &mPropertyReaders.readers, &mParamDrives.start})
+                                    &mPropertyReaders.readers, &mParamDrives.start, &mHinted.start, &mHinted.count,
+                                    &mHinted.listed})
         built->shrink_to_fit();
     mParamDrives.drives.shrink_to_fit();
 }
@@ -846,6 +869,7 @@ bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations&
     // One cast a block: the sets, their flags and increments are then at hand.
     mStoredSource = AsStoredVariations(source);
     mTakingKnown = false;
+    mHintedKnown = false;
     if (mStoredSource == nullptr)
         return false;
     const CFilterProperties& currentSet = mStoredSource->GetCurrentSet();
@@ -905,7 +929,38 @@ bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations&
     for (const CDirtyFlags* flags : {currentProperties, nextProperties})
         read(flags, mPropertyReaders, nullptr, nullptr, 0);
     mTakingKnown = true;
+    if (hint != nullptr)
+        ListHintedParams(hint, hintCount);
     return true;
+}
+
+void CAggregateFilter::ListHintedParams(const int* hint, int hintCount) noexcept
+{
+    const std::size_t items = mHinted.count.size();
+    if (mParamDrives.start.size() != mChangedParams.size() + 1 || items != mItems.size() ||
+        mHinted.start.size() != items)
+        return;
+    std::fill(mHinted.count.begin(), mHinted.count.end(), 0);
+    const int inputs = static_cast<int>(mChangedParams.size());
+    for (int h = 0; h < hintCount; ++h)
+    {
+        const int i = hint[h];
+        if (i < 0 || i >= inputs || mChangedParams[static_cast<std::size_t>(i)] == 0)
+            continue;
+        const std::size_t end = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i) + 1]);
+        for (std::size_t d = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i)]); d < end; ++d)
+        {
+            const auto [item, param] = mParamDrives.drives[d];
+            const auto k = static_cast<std::size_t>(item);
+            // A hint naming an input twice would list its parameters twice: the room is one each.
+            const int room = (k + 1 < items ? mHinted.start[k + 1] : static_cast<int>(mHinted.listed.size())) -
+                             mHinted.start[k];
+            if (mHinted.count[k] >= room)
+                return; // the per-item walk then lists them as it always did
+            mHinted.listed[static_cast<std::size_t>(mHinted.start[k] + mHinted.count[k]++)] = param;
+        }
+    }
+    mHintedKnown = true;
 }
 
 void CAggregateFilter::Reset()

@@ -534,6 +534,20 @@ private:
         either set; a count of -1: unknown (any flag may be set). Sized at Init. */
     std::vector<int> mScratchListed;
     int mScratchListedCount = -1;
+    /** This block's parameters of each sub-filter that its hinted, flagged inputs drive, read
+        once with the block's flags instead of the whole hint once per sub-filter: those of item k
+        are listed[start[k] .. start[k] + count[k]), room for each of its mappers (sized at Init). */
+    struct SHintedLists
+    {
+        std::vector<int> start;
+        std::vector<int> count;
+        std::vector<int> listed;
+    };
+    SHintedLists mHinted;
+    /** mHinted holds this block's lists. */
+    bool mHintedKnown = false;
+    /** Fills mHinted from the block's hint and mChangedParams. */
+    void ListHintedParams(const int* hint, int hintCount) noexcept;
     // The sub-filters a flagged value of the block reaches, one entry per item (sized at Init).
     std::vector<unsigned char> mTakingItems;
     /** mTakingItems holds this block's answer (both kinds of flags were read). */

@@ -465,6 +465,44 @@ TEST(CAggregateFilter, MappedVariationsListWhatTheSubFilterTakesOfWhatMoved)
     source.ReleaseValues();
 }
 
+// A hint naming one input again and again lists only that input's parameter, and never more
+// entries than the sub-filter has parameters.
+TEST(CAggregateFilter, AHintNamingAnInputRepeatedlyListsWithinTheSubFiltersParameters)
+{
+    CMappingChain chain(2);
+    chain.AddFilter(new COutputsFilter(), true);
+    const int gain = chain.ExportLastFilterParam(0);
+    (void)chain.ExportLastFilterParam(1);
+    CProcessSetup setup;
+    setup.variationsCount = 1;
+    chain.Init(setup, 48000.0);
+    HandOver(chain, {}, false);
+    CFilterPropertiesVariations source;
+    source.SetDefaults(chain, 1);
+    for (const int times : {2, 3, 8})
+    {
+        SCOPED_TRACE(times);
+        source.GetCurrentSet().ClearDirtyFlags();
+        source.GetNextSet().ClearDirtyFlags();
+        source.GetNextSet().GetParams().SetValue(gain, 0.5);
+        source.GetNextSet().GetDirtyFlags(0).GetItem(gain).SetDirty();
+        const std::vector<int> hint(static_cast<std::size_t>(times), gain);
+        source.SetParamsChangeHint(hint.data(), times);
+        source.ComputeIncrements(16, nullptr);
+        const auto* mapped = dynamic_cast<const CFilterPropertiesVariations*>(chain.Map(0, source));
+        ASSERT_NE(mapped, nullptr);
+        int count = 0;
+        const int* listed = mapped->GetParamsChangeHint(count);
+        ASSERT_NE(listed, nullptr);
+        EXPECT_GE(count, 1);
+        EXPECT_LE(count, 2);
+        for (int k = 0; k < count; ++k)
+            EXPECT_EQ(listed[k], 0) << k;
+        source.ClearParamsChangeHint();
+    }
+    source.ReleaseValues();
+}
+
 // Init lists what a refresh reads; building after it must not leave a refresh reading that list.
 TEST(CAggregateFilter, OutputsExportedAfterInitAreGatheredAsWell)
 {
