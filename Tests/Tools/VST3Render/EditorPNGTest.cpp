@@ -205,8 +205,14 @@ struct SEditorRun
     std::vector<fs::path> UserFiles() const
     {
         std::vector<fs::path> found;
+        // The product's own rule: $HOME first, the account's entry only without it.
+        const char* homeVariable = std::getenv("HOME");
         const passwd* account = ::getpwuid(::getuid());
-        const fs::path documents = fs::path(account != nullptr ? account->pw_dir : "/") / "Documents";
+        const fs::path documents =
+            fs::path(homeVariable != nullptr && homeVariable[0] == '/' ? homeVariable
+                     : account != nullptr                              ? account->pw_dir
+                                                                       : "/") /
+            "Documents";
         std::error_code error;
         for (auto entry = fs::recursive_directory_iterator(documents, error); !error && entry != fs::end(entry);
              entry.increment(error))
@@ -304,7 +310,7 @@ TEST(VST3RenderEditor, HostileSkinsRunWriteAndReadNothingWhileTheirTwinWorks)
     ASSERT_EQ(twin.run.exitCode, 0) << twin.run.output;
     EXPECT_EQ(twin.Opened(true).substr(0, 26), "https://example.invalid/ok");
     EXPECT_NE(twin.UserFile("kept.txt").find("kept"), std::string::npos) << twin.UserFile("kept.txt");
-    EXPECT_EQ(twin.UserFile("read.txt"), "notes beside the skin");
+    EXPECT_EQ(twin.UserFile("read.txt"), "notes beside the skin") << twin.run.output;
 }
 
 TEST(VST3RenderEditor, RefusesAudioFilesWithTheEditorPicture)
