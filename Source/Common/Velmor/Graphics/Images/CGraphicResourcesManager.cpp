@@ -7,10 +7,12 @@
 #include "Velmor/Graphics/Drawing/IDrawSurface.h"
 #include "Velmor/Graphics/Images/ImageFiles.h"
 #include "Velmor/Graphics/Images/SVGRendering.h"
+#include "Velmor/System/Files/CPathPolicy.h"
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace Velmor::Graphics
 {
@@ -125,7 +127,10 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetMaskBitmap(const char* name, dou
     const SKey key{name, scale};
     if (const auto it = mMasks.find(key); it != mMasks.end())
         return it->second.bitmap != nullptr ? it->second.bitmap->Share() : nullptr;
-    return Insert(mMasks, mMaskMemory, key, LoadMaskBitmap(key), false);
+    ISharedBitmap* mask = LoadMaskBitmap(key);
+    if (mask == nullptr && CPictureDecodeBudget::IsExceeded())
+        return nullptr;
+    return Insert(mMasks, mMaskMemory, key, mask, false);
 }
 
 ISharedBitmap* CGraphicResourcesManagerBase::GetAlphaMaskBitmap(const char* name, double scale)
@@ -136,7 +141,10 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetAlphaMaskBitmap(const char* name
     const SKey key{std::string(name) + ":alpha", scale};
     if (const auto it = mMasks.find(key); it != mMasks.end())
         return it->second.bitmap != nullptr ? it->second.bitmap->Share() : nullptr;
-    return Insert(mMasks, mMaskMemory, key, LoadAlphaMaskBitmap(SKey{name, scale}), false);
+    ISharedBitmap* mask = LoadAlphaMaskBitmap(SKey{name, scale});
+    if (mask == nullptr && CPictureDecodeBudget::IsExceeded())
+        return nullptr;
+    return Insert(mMasks, mMaskMemory, key, mask, false);
 }
 
 ISharedBitmap* CGraphicResourcesManagerBase::GetImageBitmap(const char* name, bool* transparent, double scale)
@@ -157,6 +165,9 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetImageBitmap(const char* name, bo
     ISharedBitmap* bitmap = LoadImageBitmap(key, loadedTransparent);
     if (transparent != nullptr)
         *transparent = loadedTransparent;
+    // Refused by the asking client's budget, not failed: another client may still load it.
+    if (bitmap == nullptr && CPictureDecodeBudget::IsExceeded())
+        return nullptr;
     return Insert(mPictures, mPictureMemory, key, bitmap, loadedTransparent);
 }
 
@@ -181,7 +192,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetJoinedImageBitmap(const char* na
     ISharedBitmap* bitmap = LoadJoinedImageBitmap(name1, name2, failed, loadedTransparent, scale);
     if (transparent != nullptr)
         *transparent = loadedTransparent;
-    if (failed)
+    if (failed || (bitmap == nullptr && CPictureDecodeBudget::IsExceeded()))
         return bitmap;
     return Insert(mPictures, mPictureMemory, key, bitmap, loadedTransparent);
 }
@@ -340,26 +351,52 @@ void CGraphicResourcesManagerProxy::PurgeIfOverBudget()
     mOwner.PurgeResources(false);
 }
 
+template <typename TLoad>
+ISharedBitmap* CGraphicResourcesManagerProxy::LoadWithinBudget(const char* name, TLoad load)
+{
+    const int64_t left = mPictureBudget - GetPictureMemory() - GetMaskMemory();
+    ISharedBitmap* bitmap = nullptr;
+    bool exceeded = false;
+    {
+        CPictureDecodeBudget budget(left > 0 ? left : 0);
+        bitmap = load();
+        exceeded = budget.WasExceeded();
+    }
+    // Already decoded for another client: it counts here all the same.
+    if (bitmap != nullptr && MemoryOf(bitmap) > left)
+    {
+        delete bitmap;
+        bitmap = nullptr;
+        exceeded = true;
+    }
+    if (exceeded)
+        System::CPathPolicy::LogRefusal(nullptr, std::string("Picture '") + name +
+                                                     "' refused: the skin's pictures would take more than " +
+                                                     std::to_string(mPictureBudget >> 20) + " MiB");
+    return bitmap;
+}
+
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadMaskBitmap(const SKey& key)
 {
-    return Wrap(mOwner.GetMaskBitmap(key.name.c_str(), key.scale));
+    return LoadWithinBudget(key.name.c_str(), [&] { return Wrap(mOwner.GetMaskBitmap(key.name.c_str(), key.scale)); });
 }
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadAlphaMaskBitmap(const SKey& key)
 {
-    return mOwner.GetAlphaMaskBitmap(key.name.c_str(), key.scale);
+    return LoadWithinBudget(key.name.c_str(), [&] { return mOwner.GetAlphaMaskBitmap(key.name.c_str(), key.scale); });
 }
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadImageBitmap(const SKey& key, bool& transparent)
 {
-    return Wrap(mOwner.GetImageBitmap(key.name.c_str(), &transparent, key.scale));
+    return LoadWithinBudget(key.name.c_str(),
+                            [&] { return Wrap(mOwner.GetImageBitmap(key.name.c_str(), &transparent, key.scale)); });
 }
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadJoinedImageBitmap(const char* name1, const char* name2, bool& failed,
                                                                     bool& transparent, double scale)
 {
     failed = false;
-    return Wrap(mOwner.GetJoinedImageBitmap(name1, name2, &transparent, scale));
+    return LoadWithinBudget(name1, [&] { return Wrap(mOwner.GetJoinedImageBitmap(name1, name2, &transparent, scale)); });
 }
 
 // ---- the drawable

@@ -103,8 +103,15 @@ protected:
 class CGraphicResourcesManagerProxy final : public CGraphicResourcesManagerBase
 {
 public:
+    /** What the decoded pictures and masks of one client (one skin) may take in all. */
+    static constexpr int64_t kDefaultPictureBudget = int64_t(256) << 20;
+
     explicit CGraphicResourcesManagerProxy(IGraphicResourcesManager& owner) : mOwner(owner) {}
     ~CGraphicResourcesManagerProxy() override;
+
+    /** Past the budget a picture is refused (its place stays empty) with a warning, before the
+        owner decodes it when it has not yet. */
+    void SetPictureBudget(int64_t bytes) { mPictureBudget = bytes; }
 
     void PurgeResources(bool force) override;
     void PurgeIfOverBudget() override;
@@ -117,7 +124,11 @@ protected:
                                          double scale) override;
 
 private:
+    template <typename TLoad>
+    ISharedBitmap* LoadWithinBudget(const char* name, TLoad load);
+
     IGraphicResourcesManager& mOwner;
+    int64_t mPictureBudget = kDefaultPictureBudget;
 };
 
 /** A managed picture shown at the drawable's size; fetched again when the surface's device scale

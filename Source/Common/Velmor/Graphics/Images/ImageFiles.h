@@ -3,6 +3,7 @@
 #include "Velmor/Graphics/Bitmaps/BitmapContexts.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Velmor::Graphics
 {
@@ -20,6 +21,30 @@ BitmapContextRef LoadPNGData(const void* data, size_t size, bool* transparent);
 /** JPEG files (recognised by their content); other formats give null. Never transparent. */
 BitmapContextRef LoadNativeImageFile(const char* path, bool* transparent);
 BitmapContextRef LoadJPEGData(const void* data, size_t size, bool* transparent);
+
+/** While it lives, the picture files this thread decodes may take at most these bytes of pixels
+    in all; a picture past them is refused after its header is read, before its pixels are
+    decoded or allocated. Scopes nest (the inner one counts). */
+class CPictureDecodeBudget
+{
+public:
+    explicit CPictureDecodeBudget(int64_t bytes) noexcept;
+    ~CPictureDecodeBudget();
+    CPictureDecodeBudget(const CPictureDecodeBudget&) = delete;
+    CPictureDecodeBudget& operator=(const CPictureDecodeBudget&) = delete;
+
+    /** Whether the current scope (none: yes) takes a picture of these bytes; counts them if so,
+        marks the scope exceeded if not. */
+    static bool Take(int64_t bytes) noexcept;
+    /** Whether a picture was refused in the current scope. */
+    static bool IsExceeded() noexcept;
+    bool WasExceeded() const noexcept { return mExceeded; }
+
+private:
+    int64_t mLeft;
+    bool mExceeded = false;
+    CPictureDecodeBudget* mOuter;
+};
 
 /** The lower-case extension of the last path component, dot included ("" when it has none). */
 void GetPictureExtension(const char* path, char* extension, size_t capacity);
