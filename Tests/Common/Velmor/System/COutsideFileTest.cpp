@@ -84,7 +84,7 @@ TEST(COutsideFile, RefusesAFileLargerThanItsKindsBound)
     } kinds[] = {
         {EOutsideFile::Preset, 16 << 20},  {EOutsideFile::Markup, 32 << 20}, {EOutsideFile::Picture, 64 << 20},
         {EOutsideFile::Font, 64 << 20},    {EOutsideFile::Object, 16 << 20},
-        {EOutsideFile::Audio, std::int64_t(1) << 30},
+        {EOutsideFile::Audio, std::int64_t(1) << 30}, {EOutsideFile::HostedState, 64 << 20},
     };
     for (const auto& entry : kinds)
     {

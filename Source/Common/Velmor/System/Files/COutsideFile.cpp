@@ -72,6 +72,7 @@ std::int64_t GetOutsideFileBound(EOutsideFile kind) noexcept
     case EOutsideFile::Font: return 64 * kMiB;
     case EOutsideFile::Audio: return 1024 * kMiB;
     case EOutsideFile::Object: return 16 * kMiB;
+    case EOutsideFile::HostedState: return 64 * kMiB;
     }
     return 0;
 }
@@ -86,6 +87,7 @@ const char* GetOutsideFileKindName(EOutsideFile kind) noexcept
     case EOutsideFile::Font: return "Font";
     case EOutsideFile::Audio: return "Audio file";
     case EOutsideFile::Object: return "Object file";
+    case EOutsideFile::HostedState: return "Hosted plug-in preset";
     }
     return "File";
 }

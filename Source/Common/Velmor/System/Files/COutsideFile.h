@@ -25,6 +25,7 @@ enum class EOutsideFile
     Font,    // font files: 64 MiB
     Audio,   // impulse responses and other audio files: 1 GiB
     Object,  // the files of objects loaded and saved by skins: 16 MiB
+    HostedState, // preset files of a hosted plug-in: 64 MiB
 };
 
 /** The largest file of that kind read, in bytes. */
