@@ -8,6 +8,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -147,6 +151,37 @@ inline SBoundedRun RunBounded(std::chrono::milliseconds limit, const std::functi
         run.result = static_cast<int>(answer[0]);
         run.allocatedBytes = answer[1];
     }
+    return run;
+}
+
+/** The same on a thread of this process, for parts that need its state (a plug-in's process-wide
+    threads and caches, which a child process would not have). A part that outlives the limit
+    cannot be stopped: the test program then ends at once with a failure rather than hang. */
+inline SBoundedRun RunOnThreadWithin(std::chrono::milliseconds limit, const std::function<int()>& part,
+                                     const char* what)
+{
+    SBoundedRun run;
+    std::packaged_task<std::pair<int, std::int64_t>()> task([&part] {
+        CAllocationCounter counter;
+        const int result = part();
+        return std::pair<int, std::int64_t>(result, counter.GetBytes());
+    });
+    std::future<std::pair<int, std::int64_t>> done = task.get_future();
+    const auto start = std::chrono::steady_clock::now();
+    std::thread thread(std::move(task));
+    if (done.wait_for(limit) != std::future_status::ready)
+    {
+        std::fprintf(stderr, "%s: still running after %lld ms; the test program stops here\n", what,
+                     static_cast<long long>(limit.count()));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    thread.join();
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto answer = done.get();
+    run.finished = run.exited = true;
+    run.result = answer.first;
+    run.allocatedBytes = answer.second;
     return run;
 }
 
