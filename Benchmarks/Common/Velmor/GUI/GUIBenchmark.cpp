@@ -284,7 +284,7 @@ const bool gRatios = AddRatio("1000 mouse moves routed / direct handler calls", 
                      AddRatio("full redraw of 500 widgets / raw cairo", "BM_Redraw_Full", "BM_Ref_RawCairoFull") &&
                      AddRatio("one knob's dirty redraw / full redraw", "BM_Redraw_OneKnob", "BM_Redraw_Full") &&
                      AddRatio("GUI invoker Post / message loop Post", "BM_Post_GUIInvoker1000", "BM_Ref_MessageLoopPost1000") &&
-                     AddRatio("20,000 children added to one widget / 2,000 (linear: about 10)", "BM_AddChildren_20000",
+                     AddRatio("20,000 children added to one widget / 2,000 (linear 10, quadratic 100)", "BM_AddChildren_20000",
                               "BM_Ref_AddChildren_2000");
 
 } // namespace
