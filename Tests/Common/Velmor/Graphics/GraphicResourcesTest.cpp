@@ -1,6 +1,7 @@
 #include "GraphicsTestSupport.h"
 
 #include "Velmor/Graphics/Images/CGraphicResourcesManager.h"
+#include "Velmor/Graphics/Images/ImageFiles.h"
 #include "Velmor/Graphics/Drawing/CairoDrawSurface.h"
 #include "Velmor/Graphics/Bitmaps/IRGBPixelAccess.h"
 
@@ -212,6 +213,29 @@ TEST_F(GraphicResourcesTests, AClientsPicturesStayWithinItsBudget)
     CGraphicResourcesManagerProxy small(mManager);
     small.SetPictureBudget(kPicture / 2);
     EXPECT_EQ(small.GetImageBitmap(Path("a.png").c_str(), nullptr, 1.0), nullptr);
+}
+
+// A skin's build asks the process-wide cache under its budget: past it a picture is refused
+// before it is decoded and is not remembered as failed, so the next skin with room gets it.
+TEST_F(GraphicResourcesTests, ASkinsBuildDecodesPicturesOnlyWithinItsBudget)
+{
+    std::vector<std::vector<std::uint8_t>> rows(256, std::vector<std::uint8_t>(256 * 4, 90));
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        Testing::WritePNG(Path(name), SPNGFixture{256, 256, 8, PNG_COLOR_TYPE_RGB_ALPHA, false, rows});
+    constexpr std::int64_t kPicture = 256 * 256 * 4;
+    {
+        const CPictureDecodeBudget skin(2 * kPicture + kPicture / 2);
+        const std::unique_ptr<ISharedBitmap> a(mManager.GetImageBitmap(Path("a.png").c_str(), nullptr, 1.0));
+        const std::unique_ptr<ISharedBitmap> b(mManager.GetImageBitmap(Path("b.png").c_str(), nullptr, 1.0));
+        EXPECT_NE(a, nullptr);
+        EXPECT_NE(b, nullptr);
+        EXPECT_EQ(mManager.GetImageBitmap(Path("c.png").c_str(), nullptr, 1.0), nullptr);
+        EXPECT_TRUE(skin.WasExceeded());
+        EXPECT_EQ(mManager.GetPictureMemory(), 2 * kPicture);
+    }
+    const CPictureDecodeBudget next(CPictureDecodeBudget::kSkinBudget);
+    const std::unique_ptr<ISharedBitmap> c(mManager.GetImageBitmap(Path("c.png").c_str(), nullptr, 1.0));
+    EXPECT_NE(c, nullptr);
 }
 
 TEST_F(GraphicResourcesTests, ResourceDrawablesRefetchAndHitTestInBitmapPixels)

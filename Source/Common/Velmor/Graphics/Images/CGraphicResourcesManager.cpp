@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace Velmor::Graphics
@@ -29,6 +31,44 @@ int64_t MemoryOf(const ISharedBitmap* bitmap)
 }
 
 bool IsEmpty(const char* name) { return name == nullptr || *name == '\0'; }
+
+thread_local int tLoadDepth = 0;
+
+// Loads nest (a scaled picture loads the unscaled one, a client asks its owner): what a budget
+// refused anywhere inside the outermost load counts for all of them.
+class CLoadScope
+{
+public:
+    CLoadScope() noexcept
+    {
+        if (tLoadDepth++ == 0)
+            (void)CPictureDecodeBudget::TakeRefusal();
+    }
+    ~CLoadScope() { --tLoadDepth; }
+    CLoadScope(const CLoadScope&) = delete;
+    CLoadScope& operator=(const CLoadScope&) = delete;
+};
+
+std::mutex gRefusedLock;
+std::set<std::string>* gRefusedNames = nullptr; // made on the first refusal, kept for the process
+
+// A picture a budget refused; the first time for its name the refusal is logged.
+bool RefusedByBudget(const ISharedBitmap* loaded, const char* name)
+{
+    if (loaded != nullptr || !CPictureDecodeBudget::WasRefused())
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(gRefusedLock);
+        if (gRefusedNames == nullptr)
+            gRefusedNames = new std::set<std::string>;
+        if (!gRefusedNames->insert(name).second)
+            return true;
+    }
+    System::CPathPolicy::LogRefusal(nullptr, std::string("Picture '") + name +
+                                                 "' refused: the skin's pictures would take more than " +
+                                                 std::to_string(CPictureDecodeBudget::GetCurrentLimit() >> 20) + " MiB");
+    return true;
+}
 
 } // namespace
 
@@ -127,8 +167,9 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetMaskBitmap(const char* name, dou
     const SKey key{name, scale};
     if (const auto it = mMasks.find(key); it != mMasks.end())
         return it->second.bitmap != nullptr ? it->second.bitmap->Share() : nullptr;
+    const CLoadScope scope;
     ISharedBitmap* mask = LoadMaskBitmap(key);
-    if (mask == nullptr && CPictureDecodeBudget::IsExceeded())
+    if (RefusedByBudget(mask, name) && !RemembersBudgetRefusals())
         return nullptr;
     return Insert(mMasks, mMaskMemory, key, mask, false);
 }
@@ -141,8 +182,9 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetAlphaMaskBitmap(const char* name
     const SKey key{std::string(name) + ":alpha", scale};
     if (const auto it = mMasks.find(key); it != mMasks.end())
         return it->second.bitmap != nullptr ? it->second.bitmap->Share() : nullptr;
+    const CLoadScope scope;
     ISharedBitmap* mask = LoadAlphaMaskBitmap(SKey{name, scale});
-    if (mask == nullptr && CPictureDecodeBudget::IsExceeded())
+    if (RefusedByBudget(mask, name) && !RemembersBudgetRefusals())
         return nullptr;
     return Insert(mMasks, mMaskMemory, key, mask, false);
 }
@@ -162,11 +204,12 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetImageBitmap(const char* name, bo
         return it->second.bitmap != nullptr ? it->second.bitmap->Share() : nullptr;
     }
     bool loadedTransparent = false;
+    const CLoadScope scope;
     ISharedBitmap* bitmap = LoadImageBitmap(key, loadedTransparent);
     if (transparent != nullptr)
         *transparent = loadedTransparent;
-    // Refused by the asking client's budget, not failed: another client may still load it.
-    if (bitmap == nullptr && CPictureDecodeBudget::IsExceeded())
+    // Refused by the asking skin's budget, not failed: another skin may still load it.
+    if (RefusedByBudget(bitmap, name) && !RemembersBudgetRefusals())
         return nullptr;
     return Insert(mPictures, mPictureMemory, key, bitmap, loadedTransparent);
 }
@@ -189,10 +232,11 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetJoinedImageBitmap(const char* na
         return it->second.bitmap != nullptr ? it->second.bitmap->Share() : nullptr;
     }
     bool failed = false, loadedTransparent = false;
+    const CLoadScope scope;
     ISharedBitmap* bitmap = LoadJoinedImageBitmap(name1, name2, failed, loadedTransparent, scale);
     if (transparent != nullptr)
         *transparent = loadedTransparent;
-    if (failed || (bitmap == nullptr && CPictureDecodeBudget::IsExceeded()))
+    if (failed || (RefusedByBudget(bitmap, name1) && !RemembersBudgetRefusals()))
         return bitmap;
     return Insert(mPictures, mPictureMemory, key, bitmap, loadedTransparent);
 }
@@ -352,51 +396,44 @@ void CGraphicResourcesManagerProxy::PurgeIfOverBudget()
 }
 
 template <typename TLoad>
-ISharedBitmap* CGraphicResourcesManagerProxy::LoadWithinBudget(const char* name, TLoad load)
+ISharedBitmap* CGraphicResourcesManagerProxy::LoadWithinBudget(TLoad load)
 {
     const int64_t left = mPictureBudget - GetPictureMemory() - GetMaskMemory();
     ISharedBitmap* bitmap = nullptr;
-    bool exceeded = false;
     {
         CPictureDecodeBudget budget(left > 0 ? left : 0);
         bitmap = load();
-        exceeded = budget.WasExceeded();
+        // Already decoded for another client: it counts here all the same.
+        if (bitmap != nullptr && MemoryOf(bitmap) > left)
+        {
+            delete bitmap;
+            bitmap = nullptr;
+            CPictureDecodeBudget::MarkRefused();
+        }
     }
-    // Already decoded for another client: it counts here all the same.
-    if (bitmap != nullptr && MemoryOf(bitmap) > left)
-    {
-        delete bitmap;
-        bitmap = nullptr;
-        exceeded = true;
-    }
-    if (exceeded)
-        System::CPathPolicy::LogRefusal(nullptr, std::string("Picture '") + name +
-                                                     "' refused: the skin's pictures would take more than " +
-                                                     std::to_string(mPictureBudget >> 20) + " MiB");
     return bitmap;
 }
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadMaskBitmap(const SKey& key)
 {
-    return LoadWithinBudget(key.name.c_str(), [&] { return Wrap(mOwner.GetMaskBitmap(key.name.c_str(), key.scale)); });
+    return LoadWithinBudget([&] { return Wrap(mOwner.GetMaskBitmap(key.name.c_str(), key.scale)); });
 }
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadAlphaMaskBitmap(const SKey& key)
 {
-    return LoadWithinBudget(key.name.c_str(), [&] { return mOwner.GetAlphaMaskBitmap(key.name.c_str(), key.scale); });
+    return LoadWithinBudget([&] { return mOwner.GetAlphaMaskBitmap(key.name.c_str(), key.scale); });
 }
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadImageBitmap(const SKey& key, bool& transparent)
 {
-    return LoadWithinBudget(key.name.c_str(),
-                            [&] { return Wrap(mOwner.GetImageBitmap(key.name.c_str(), &transparent, key.scale)); });
+    return LoadWithinBudget([&] { return Wrap(mOwner.GetImageBitmap(key.name.c_str(), &transparent, key.scale)); });
 }
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadJoinedImageBitmap(const char* name1, const char* name2, bool& failed,
                                                                     bool& transparent, double scale)
 {
     failed = false;
-    return LoadWithinBudget(name1, [&] { return Wrap(mOwner.GetJoinedImageBitmap(name1, name2, &transparent, scale)); });
+    return LoadWithinBudget([&] { return Wrap(mOwner.GetJoinedImageBitmap(name1, name2, &transparent, scale)); });
 }
 
 // ---- the drawable

@@ -71,6 +71,9 @@ protected:
 
     void PurgeOwn(bool force);
     void PurgeOwnIfOverBudget();
+    /** Whether a picture a budget refused is remembered as failed: a client's own cache does (its
+        budget stays spent), the process-wide one does not (another skin may have room). */
+    virtual bool RemembersBudgetRefusals() const { return false; }
 
 private:
     ISharedBitmap* Insert(CMap& map, int64_t& memory, const SKey& key, ISharedBitmap* bitmap, bool transparent);
@@ -125,7 +128,8 @@ protected:
 
 private:
     template <typename TLoad>
-    ISharedBitmap* LoadWithinBudget(const char* name, TLoad load);
+    ISharedBitmap* LoadWithinBudget(TLoad load);
+    bool RemembersBudgetRefusals() const override { return true; }
 
     IGraphicResourcesManager& mOwner;
     int64_t mPictureBudget = kDefaultPictureBudget;

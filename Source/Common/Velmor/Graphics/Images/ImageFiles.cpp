@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -23,6 +24,7 @@ namespace
 {
 
 thread_local CPictureDecodeBudget* tBudget = nullptr;
+thread_local bool tRefused = false;
 
 void SetFlag(bool* flag, bool value)
 {
@@ -46,10 +48,14 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
     source->offset += length;
 }
 
+// A refused or damaged picture is the caller's to report: libpng's own messages go nowhere.
+void QuietPNGError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietPNGWarning(png_structp, png_const_charp) {}
+
 // Decodes with libpng from a file or memory. The locals that live across setjmp are volatile.
 BitmapContextRef DecodePNG(FILE* file, SMemorySource* memory, bool* transparent)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietPNGError, QuietPNGWarning);
     if (png == nullptr)
     {
         SetFlag(transparent, false);
@@ -235,7 +241,7 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes)
 
 } // namespace
 
-CPictureDecodeBudget::CPictureDecodeBudget(int64_t bytes) noexcept : mLeft(bytes), mOuter(tBudget)
+CPictureDecodeBudget::CPictureDecodeBudget(int64_t bytes) noexcept : mLimit(bytes), mLeft(bytes), mOuter(tBudget)
 {
     tBudget = this;
 }
@@ -244,19 +250,31 @@ CPictureDecodeBudget::~CPictureDecodeBudget() { tBudget = mOuter; }
 
 bool CPictureDecodeBudget::Take(int64_t bytes) noexcept
 {
-    CPictureDecodeBudget* budget = tBudget;
-    if (budget == nullptr)
-        return true;
-    if (bytes > budget->mLeft)
-    {
-        budget->mExceeded = true;
-        return false;
-    }
-    budget->mLeft -= bytes;
+    for (CPictureDecodeBudget* budget = tBudget; budget != nullptr; budget = budget->mOuter)
+        if (bytes > budget->mLeft)
+        {
+            budget->mExceeded = true;
+            tBudget->mExceeded = true;
+            tRefused = true;
+            return false;
+        }
+    for (CPictureDecodeBudget* budget = tBudget; budget != nullptr; budget = budget->mOuter)
+        budget->mLeft -= bytes;
     return true;
 }
 
-bool CPictureDecodeBudget::IsExceeded() noexcept { return tBudget != nullptr && tBudget->mExceeded; }
+bool CPictureDecodeBudget::TakeRefusal() noexcept { return std::exchange(tRefused, false); }
+
+bool CPictureDecodeBudget::WasRefused() noexcept { return tRefused; }
+
+void CPictureDecodeBudget::MarkRefused() noexcept
+{
+    if (tBudget != nullptr)
+        tBudget->mExceeded = true;
+    tRefused = true;
+}
+
+int64_t CPictureDecodeBudget::GetCurrentLimit() noexcept { return tBudget != nullptr ? tBudget->mLimit : 0; }
 
 void GetPictureExtension(const char* path, char* extension, size_t capacity)
 {
