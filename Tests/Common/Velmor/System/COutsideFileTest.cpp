@@ -47,18 +47,20 @@ TEST(COutsideFile, RefusesEveryFileButARegularOneWithoutReadingIt)
     CPathPolicy policy;
     policy.SetBaseFolder(folder.Path());
     for (const EHostileFile kind : Testing::kHostileFiles)
-        for (const bool throughPolicy : {false, true})
+        for (const int road : {0, 1, 2})
         {
-            SCOPED_TRACE(std::string(Testing::HostileFileName(kind)) + (throughPolicy ? " under the policy" : ""));
-            const std::string name = std::to_string(static_cast<int>(kind)) + (throughPolicy ? "p" : "");
+            static const char* const kRoads[] = {"opened by name", "under the policy", "read by the policy"};
+            SCOPED_TRACE(std::string(Testing::HostileFileName(kind)) + " " + kRoads[road]);
+            const std::string name = std::to_string(static_cast<int>(kind)) + "-" + std::to_string(road);
             const std::string hostile = folder / (name + ".preset");
             ASSERT_TRUE(Testing::MakeHostileFile(kind, hostile, start));
             const std::string twin = WriteText(folder / (name + "-twin.preset"), start);
             const auto read = [&](const std::string& path) {
                 std::string bytes = "left over";
-                const bool ok = throughPolicy
-                                    ? ReadOutsideFile(policy, path, EOutsideFile::Preset, bytes)
-                                    : ReadOutsideFile(path.c_str(), EOutsideFile::Preset, bytes);
+                std::string resolved;
+                const bool ok = road == 0   ? ReadOutsideFile(path.c_str(), EOutsideFile::Preset, bytes)
+                                : road == 1 ? ReadOutsideFile(policy, path, EOutsideFile::Preset, bytes)
+                                            : policy.ReadFile(path, GetOutsideFileBound(EOutsideFile::Preset), bytes, resolved);
                 return ok ? (bytes == start ? 1 : 2) : (bytes.empty() ? 0 : 3);
             };
             const Testing::SBoundedRun refused = Testing::RunBounded(kLimit, [&] { return read(hostile); });
@@ -67,8 +69,8 @@ TEST(COutsideFile, RefusesEveryFileButARegularOneWithoutReadingIt)
             EXPECT_EQ(refused.result, 0);
             EXPECT_LT(refused.seconds, 1.0);
             EXPECT_LT(refused.allocatedBytes, 1 << 20);
-            const Testing::SBoundedRun read_twin = Testing::RunBounded(kLimit, [&] { return read(twin); });
-            EXPECT_EQ(read_twin.result, 1);
+            const Testing::SBoundedRun readTwin = Testing::RunBounded(kLimit, [&] { return read(twin); });
+            EXPECT_EQ(readTwin.result, 1);
         }
 }
 
