@@ -4,14 +4,21 @@
 // resolve, without a link left in it, to a place inside a root it allows for that access (a write
 // strictly inside the write root); what Open and OpenParent open must be there too. Nothing is
 // created: files are opened without O_CREAT.
+// Then the same path opened as a file from outside of some kind, beside a named pipe, a link to a
+// device, a folder and a sparse file of a size from the input: what opens is a regular file inside
+// the roots within its kind's bound, read whole when small, and nothing blocks.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
+#include "Velmor/System/Files/COutsideFile.h"
 #include "Velmor/System/Files/CPathPolicy.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,6 +46,10 @@ struct SPolicyTree
         fs::create_symlink(root / "outside/secret.txt", root / "data/leak.txt", ignored);
         fs::create_symlink(root / "outside/missing.txt", root / "user/dangling", ignored);
         fs::create_directory_symlink("..", root / "user/up", ignored);
+        ::mkfifo((root / "skin/pipe.png").c_str(), 0644);
+        fs::create_symlink("/dev/zero", root / "skin/zero.svg", ignored);
+        fs::create_symlink("/dev/urandom", root / "data/random.preset", ignored);
+        std::ofstream(root / "user/sparse.xml") << "<x/>";
         root = fs::canonical(root);
         policy.SetBaseFolder((root / "skin").string());
         policy.AddReadRoot((root / "data").string());
@@ -115,6 +126,7 @@ VELMOR_FUZZ_TARGET(PathPolicy)
         PolicyExpect(resolved.empty(), "a refused path answers a resolved path");
 
     const int fd = tree.policy.Open(path, access, write ? O_WRONLY | O_NONBLOCK : O_RDONLY | O_NONBLOCK, resolved);
+    // (the kind and size below come after the path, so the older seeds keep their meaning)
     if (fd >= 0)
     {
         PolicyExpect(Allowed(tree, OpenedPath(fd), access), "Open opened a file outside its roots");
@@ -131,6 +143,37 @@ VELMOR_FUZZ_TARGET(PathPolicy)
             PolicyExpect(!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos,
                          "OpenParent answered a name that is not one entry");
             ::close(parent);
+        }
+    }
+
+    const auto kind = static_cast<System::EOutsideFile>(reader.Byte() % 7);
+    const std::int64_t bound = System::GetOutsideFileBound(kind);
+    // Mostly around the bound: below it, at it, one past it, far past it.
+    const std::int64_t sizes[] = {0, 4, bound - 1, bound, bound + 1, 2 * bound, std::int64_t(8) << 30};
+    const std::int64_t sparseSize = sizes[reader.Byte() % std::size(sizes)];
+    (void)!::truncate((tree.root / "user/sparse.xml").c_str(), static_cast<off_t>(sparseSize));
+    for (const bool underPolicy : {true, false})
+    {
+        System::COutsideFile file = underPolicy ? System::COutsideFile::Open(tree.policy, path, kind)
+                                                : System::COutsideFile::Open(path.c_str(), kind);
+        if (!file.IsOpen())
+        {
+            PolicyExpect(!file.GetRefusal().empty(), "a refused outside file gives no reason");
+            continue;
+        }
+        struct stat status = {};
+        PolicyExpect(::fstat(file.GetDescriptor(), &status) == 0 && S_ISREG(status.st_mode),
+                     "an outside file opened that is not a regular file");
+        PolicyExpect(status.st_size <= bound && file.GetSize() == status.st_size,
+                     "an outside file opened past its kind's bound");
+        if (underPolicy)
+            PolicyExpect(Allowed(tree, OpenedPath(file.GetDescriptor()), System::CPathPolicy::EAccess::Read),
+                         "an outside file opened outside the roots");
+        if (file.GetSize() <= 65536)
+        {
+            std::string bytes;
+            PolicyExpect(file.ReadAll(bytes) && static_cast<std::int64_t>(bytes.size()) == file.GetSize(),
+                         "a small outside file did not read whole");
         }
     }
     return 0;

@@ -1,4 +1,5 @@
 #include "Ext/VST3Plugin/CVST3Controller.h"
+#include "Ext/VST3Plugin/HostBoundary.h"
 #include "Ext/VST3Plugin/IVST3EditorView.h"
 
 #include "Ext/VST3Plugin/VST3Strings.h"
@@ -122,23 +123,31 @@ tresult CVST3Controller::initialize(FUnknown*)
 
 tresult CVST3Controller::terminate()
 {
-    setComponentHandler(nullptr);
-    return kResultOk;
+    return AtHostBoundary([&]() -> tresult {
+        setComponentHandler(nullptr);
+        return kResultOk;
+    });
 }
 
 tresult CVST3Controller::setComponentState(IBStream*)
 {
-    return kNotImplemented;
+    return AtHostBoundary([&]() -> tresult {
+        return kNotImplemented;
+    });
 }
 
 tresult CVST3Controller::setState(IBStream*)
 {
-    return kNotImplemented;
+    return AtHostBoundary([&]() -> tresult {
+        return kNotImplemented;
+    });
 }
 
 tresult CVST3Controller::getState(IBStream*)
 {
-    return kNotImplemented;
+    return AtHostBoundary([&]() -> tresult {
+        return kNotImplemented;
+    });
 }
 
 int32 CVST3Controller::getParameterCount()
@@ -148,60 +157,62 @@ int32 CVST3Controller::getParameterCount()
 
 tresult CVST3Controller::getParameterInfo(int32 index, ParameterInfo& info)
 {
-    std::memset(&info, 0, sizeof(info));
-    info.id = static_cast<ParamID>(index);
-    info.flags = ParameterInfo::kCanAutomate;
-    const int32 inputs = mInputs.GetCount();
-    const int32 outputs = mOutputs.GetCount();
-    if (index < 0)
-        return kResultFalse;
-    if (index < inputs + outputs)
-    {
-        const bool isOutput = index >= inputs;
-        const CVST3ParamAdapter& adapter = isOutput ? mOutputs.GetAdapter(index - inputs) : mInputs.GetAdapter(index);
-        const IConstParamInfo& param = adapter.GetInfo();
-        const std::string name = param.GetName() != nullptr ? param.GetName() : "";
-        CopyToVST3String(info.title, Fitted((isOutput ? "OUT:" + name : name).c_str(), 128).c_str());
-        CopyToVST3String(info.shortTitle, Fitted(name.c_str(), 8).c_str());
-        CopyToVST3String(info.units, param.GetUnit());
-        info.stepCount = StepCount(param);
-        info.defaultNormalizedValue = adapter.GetDefaultNormalizedValue();
-        if (isOutput)
-            info.flags = ParameterInfo::kIsReadOnly; // values come from the plug-in, never from automation
-        else if (index == 0)
-            info.flags |= ParameterInfo::kIsBypass;
-        return kResultOk;
-    }
-    const int32 m = index - inputs - outputs;
-    if (m == 0)
-    {
-        CopyToVST3String(info.title, "Factory Preset");
-        CopyToVST3String(info.shortTitle, "Preset");
-        info.flags = ParameterInfo::kIsProgramChange;
-        // One step per factory preset, in the program list's order, so a host can name each.
-        if (const int32 presets = FactoryPresetCount(); presets > 0)
+    return AtHostBoundary([&]() -> tresult {
+        std::memset(&info, 0, sizeof(info));
+        info.id = static_cast<ParamID>(index);
+        info.flags = ParameterInfo::kCanAutomate;
+        const int32 inputs = mInputs.GetCount();
+        const int32 outputs = mOutputs.GetCount();
+        if (index < 0)
+            return kResultFalse;
+        if (index < inputs + outputs)
         {
-            info.stepCount = presets - 1;
-            info.flags |= ParameterInfo::kIsList;
+            const bool isOutput = index >= inputs;
+            const CVST3ParamAdapter& adapter = isOutput ? mOutputs.GetAdapter(index - inputs) : mInputs.GetAdapter(index);
+            const IConstParamInfo& param = adapter.GetInfo();
+            const std::string name = param.GetName() != nullptr ? param.GetName() : "";
+            CopyToVST3String(info.title, Fitted((isOutput ? "OUT:" + name : name).c_str(), 128).c_str());
+            CopyToVST3String(info.shortTitle, Fitted(name.c_str(), 8).c_str());
+            CopyToVST3String(info.units, param.GetUnit());
+            info.stepCount = StepCount(param);
+            info.defaultNormalizedValue = adapter.GetDefaultNormalizedValue();
+            if (isOutput)
+                info.flags = ParameterInfo::kIsReadOnly; // values come from the plug-in, never from automation
+            else if (index == 0)
+                info.flags |= ParameterInfo::kIsBypass;
+            return kResultOk;
         }
-    }
-    else if (m <= kChannels)
-    {
-        CopyToVST3String(info.title, "MIDI Program Change");
-        CopyToVST3String(info.shortTitle, "MIDI PC");
-        info.stepCount = 127;
-        info.unitId = m;
-        info.flags = ParameterInfo::kIsProgramChange | ParameterInfo::kIsList;
-    }
-    else if (m < kMappingParams)
-    {
-        CopyToVST3String(info.title, "MIDI Controller");
-        CopyToVST3String(info.shortTitle, "MIDI Ctrl");
-        info.flags = ParameterInfo::kNoFlags;
-    }
-    else
-        return kResultFalse;
-    return kResultOk;
+        const int32 m = index - inputs - outputs;
+        if (m == 0)
+        {
+            CopyToVST3String(info.title, "Factory Preset");
+            CopyToVST3String(info.shortTitle, "Preset");
+            info.flags = ParameterInfo::kIsProgramChange;
+            // One step per factory preset, in the program list's order, so a host can name each.
+            if (const int32 presets = FactoryPresetCount(); presets > 0)
+            {
+                info.stepCount = presets - 1;
+                info.flags |= ParameterInfo::kIsList;
+            }
+        }
+        else if (m <= kChannels)
+        {
+            CopyToVST3String(info.title, "MIDI Program Change");
+            CopyToVST3String(info.shortTitle, "MIDI PC");
+            info.stepCount = 127;
+            info.unitId = m;
+            info.flags = ParameterInfo::kIsProgramChange | ParameterInfo::kIsList;
+        }
+        else if (m < kMappingParams)
+        {
+            CopyToVST3String(info.title, "MIDI Controller");
+            CopyToVST3String(info.shortTitle, "MIDI Ctrl");
+            info.flags = ParameterInfo::kNoFlags;
+        }
+        else
+            return kResultFalse;
+        return kResultOk;
+    });
 }
 
 CVST3ParamAdapter* CVST3Controller::FindAdapter(ParamID id) noexcept
@@ -216,37 +227,41 @@ CVST3ParamAdapter* CVST3Controller::FindAdapter(ParamID id) noexcept
 
 tresult CVST3Controller::getParamStringByValue(ParamID id, ParamValue normalized, String128 string)
 {
-    if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
-    {
-        const int32 index = FactoryPresetOfValue(normalized);
-        if (index < 0 && (FactoryPresetCount() == 0 || !(normalized >= 0.0 && normalized <= 1.0)))
+    return AtHostBoundary([&]() -> tresult {
+        if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
+        {
+            const int32 index = FactoryPresetOfValue(normalized);
+            if (index < 0 && (FactoryPresetCount() == 0 || !(normalized >= 0.0 && normalized <= 1.0)))
+                return kResultFalse;
+            // Between two presets' values, what the parameter reads while no factory preset is current: none.
+            CopyToVST3String(string, index < 0 ? "" : mInternals->GetFactoryPresets().GetItem(index).GetName());
+            return kResultOk;
+        }
+        CVST3ParamAdapter* adapter = FindAdapter(id);
+        if (adapter == nullptr || adapter->GetInfo().GetValueToText() == nullptr)
             return kResultFalse;
-        // Between two presets' values, what the parameter reads while no factory preset is current: none.
-        CopyToVST3String(string, index < 0 ? "" : mInternals->GetFactoryPresets().GetItem(index).GetName());
+        char* text = nullptr;
+        adapter->GetInfo().GetValueToText()->ValueToText(text, adapter->ToPlain(normalized));
+        std::unique_ptr<char[]> owned(text);
+        CopyToVST3String(string, text);
         return kResultOk;
-    }
-    CVST3ParamAdapter* adapter = FindAdapter(id);
-    if (adapter == nullptr || adapter->GetInfo().GetValueToText() == nullptr)
-        return kResultFalse;
-    char* text = nullptr;
-    adapter->GetInfo().GetValueToText()->ValueToText(text, adapter->ToPlain(normalized));
-    std::unique_ptr<char[]> owned(text);
-    CopyToVST3String(string, text);
-    return kResultOk;
+    });
 }
 
 tresult CVST3Controller::getParamValueByString(ParamID id, TChar* string, ParamValue& normalized)
 {
-    CVST3ParamAdapter* adapter = FindAdapter(id);
-    std::string text;
-    if (adapter == nullptr || string == nullptr || adapter->GetInfo().GetValueToText() == nullptr ||
-        !VST3StringToUTF8(string, text) || text.empty())
-        return kResultFalse;
-    double plain = 0.0;
-    if (!adapter->GetInfo().GetValueToText()->TextToValue(text.c_str(), plain))
-        return kResultFalse;
-    normalized = adapter->ToNormalized(plain);
-    return kResultOk;
+    return AtHostBoundary([&]() -> tresult {
+        CVST3ParamAdapter* adapter = FindAdapter(id);
+        std::string text;
+        if (adapter == nullptr || string == nullptr || adapter->GetInfo().GetValueToText() == nullptr ||
+            !VST3StringToUTF8(string, text) || text.empty())
+            return kResultFalse;
+        double plain = 0.0;
+        if (!adapter->GetInfo().GetValueToText()->TextToValue(text.c_str(), plain))
+            return kResultFalse;
+        normalized = adapter->ToNormalized(plain);
+        return kResultOk;
+    });
 }
 
 ParamValue CVST3Controller::normalizedParamToPlain(ParamID id, ParamValue normalized)
@@ -305,76 +320,80 @@ ParamValue CVST3Controller::getParamNormalized(ParamID id)
 
 tresult CVST3Controller::setParamNormalized(ParamID id, ParamValue value)
 {
-    // While blocks run, the host's view only: the processing takes the host's values from the
-    // blocks, where the host sends them too, at their sample offsets. Without blocks no value
-    // would ever arrive, and the plug-in (its editor among others) takes it at once.
-    if (CVST3ParamAdapter* adapter = FindAdapter(id))
-    {
-        if (mBlocksRunning.load(std::memory_order_acquire))
-            adapter->SetHostValue(value);
+    return AtHostBoundary([&]() -> tresult {
+        // While blocks run, the host's view only: the processing takes the host's values from the
+        // blocks, where the host sends them too, at their sample offsets. Without blocks no value
+        // would ever arrive, and the plug-in (its editor among others) takes it at once.
+        if (CVST3ParamAdapter* adapter = FindAdapter(id))
+        {
+            if (mBlocksRunning.load(std::memory_order_acquire))
+                adapter->SetHostValue(value);
+            else
+            {
+                adapter->SetNormalizedValue(value);
+                if (mInternals != nullptr)
+                    mInternals->WakeTasks();
+            }
+            return kResultOk;
+        }
+        int channel = 0;
+        int controller = 0;
+        if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
+        {
+            // A host's program change loads that factory preset. A host that only echoes the value it
+            // read (after restoring a project, say) names the current preset, which is not loaded again.
+            const int32 index = FactoryPresetOfValue(value);
+            if (index >= 0 && index != mInternals->GetCurrentPresetIndex())
+                mInternals->LoadPresetAtIndex(index);
+            return kResultOk;
+        }
+        if (GetProgramChangeChannelOfParam(id, channel))
+        {
+            double& stored = mProgramChangeValues[static_cast<std::size_t>(channel)];
+            stored = LimitNormalized(value, stored);
+        }
+        else if (GetMIDIControllerOfParam(id, channel, controller))
+        {
+            double* values = mControllerValues.load(std::memory_order_acquire);
+            const int index = channel * kControllersPerChannel + controller;
+            const double limited = LimitNormalized(value, values != nullptr ? values[index] : 0.0);
+            if (values == nullptr && limited == 0.0)
+                return kResultOk; // what every value reads as until one is set
+            if (values == nullptr)
+            {
+                // A host calling from two threads at once must not leave two tables: the loser
+                // takes the winner's.
+                auto made = std::make_unique<double[]>(kChannels * kControllersPerChannel);
+                if (mControllerValues.compare_exchange_strong(values, made.get(), std::memory_order_acq_rel,
+                                                              std::memory_order_acquire))
+                    values = made.release();
+            }
+            values[index] = limited;
+        }
         else
-        {
-            adapter->SetNormalizedValue(value);
-            if (mInternals != nullptr)
-                mInternals->WakeTasks();
-        }
+            return kResultFalse;
         return kResultOk;
-    }
-    int channel = 0;
-    int controller = 0;
-    if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
-    {
-        // A host's program change loads that factory preset. A host that only echoes the value it
-        // read (after restoring a project, say) names the current preset, which is not loaded again.
-        const int32 index = FactoryPresetOfValue(value);
-        if (index >= 0 && index != mInternals->GetCurrentPresetIndex())
-            mInternals->LoadPresetAtIndex(index);
-        return kResultOk;
-    }
-    if (GetProgramChangeChannelOfParam(id, channel))
-    {
-        double& stored = mProgramChangeValues[static_cast<std::size_t>(channel)];
-        stored = LimitNormalized(value, stored);
-    }
-    else if (GetMIDIControllerOfParam(id, channel, controller))
-    {
-        double* values = mControllerValues.load(std::memory_order_acquire);
-        const int index = channel * kControllersPerChannel + controller;
-        const double limited = LimitNormalized(value, values != nullptr ? values[index] : 0.0);
-        if (values == nullptr && limited == 0.0)
-            return kResultOk; // what every value reads as until one is set
-        if (values == nullptr)
-        {
-            // A host calling from two threads at once must not leave two tables: the loser
-            // takes the winner's.
-            auto made = std::make_unique<double[]>(kChannels * kControllersPerChannel);
-            if (mControllerValues.compare_exchange_strong(values, made.get(), std::memory_order_acq_rel,
-                                                          std::memory_order_acquire))
-                values = made.release();
-        }
-        values[index] = limited;
-    }
-    else
-        return kResultFalse;
-    return kResultOk;
+    });
 }
 
 tresult CVST3Controller::setComponentHandler(IComponentHandler* handler)
 {
-    if (handler == mHandler.load())
+    return AtHostBoundary([&]() -> tresult {
+        if (handler == mHandler.load())
+            return kResultOk;
+        if (handler != nullptr)
+            handler->addRef();
+        mInputs.SetComponentHandler(handler);
+        IComponentHandler* old = mHandler.exchange(handler);
+        if (old != nullptr)
+            old->release();
+        void* handler2 = nullptr;
+        if (handler != nullptr && handler->queryInterface(IComponentHandler2::iid.data(), &handler2) != kResultOk)
+            handler2 = nullptr;
+        if (IComponentHandler2* old2 = mHandler2.exchange(static_cast<IComponentHandler2*>(handler2)))
+            old2->release();
         return kResultOk;
-    if (handler != nullptr)
-        handler->addRef();
-    mInputs.SetComponentHandler(handler);
-    IComponentHandler* old = mHandler.exchange(handler);
-    if (old != nullptr)
-        old->release();
-    void* handler2 = nullptr;
-    if (handler != nullptr && handler->queryInterface(IComponentHandler2::iid.data(), &handler2) != kResultOk)
-        handler2 = nullptr;
-    if (IComponentHandler2* old2 = mHandler2.exchange(static_cast<IComponentHandler2*>(handler2)))
-        old2->release();
-    return kResultOk;
+    });
 }
 
 IPlugView* CVST3Controller::createView(FIDString name)
@@ -391,7 +410,14 @@ IPlugView* CVST3Controller::createView(FIDString name)
     const CreateVST3EditorView create = GetVST3EditorViewFactory();
     if (create == nullptr)
         return nullptr;
-    mView = create(gui, mComponent, this);
+    try
+    {
+        mView = create(gui, mComponent, this);
+    }
+    catch (...)
+    {
+        mView = nullptr; // no memory for the editor: the host gets no view and keeps running
+    }
     return mView;
 }
 
@@ -436,43 +462,49 @@ tresult CVST3Controller::getMidiControllerAssignment(int32 busIndex, int16 chann
 
 tresult CVST3Controller::getUnitInfo(int32 index, UnitInfo& info)
 {
-    if (index < 0 || index > kChannels)
-        return kResultFalse;
-    std::memset(&info, 0, sizeof(info));
-    info.id = index;
-    if (index == 0)
-    {
-        info.parentUnitId = kNoParentUnitId;
-        CopyToVST3String(info.name, "Main Unit");
-        info.programListId = kFactoryListId;
-    }
-    else
-    {
-        info.parentUnitId = kRootUnitId;
-        CopyToVST3String(info.name, "MIDI Program Change");
-        info.programListId = index;
-    }
-    return kResultOk;
+    return AtHostBoundary([&]() -> tresult {
+        if (index < 0 || index > kChannels)
+            return kResultFalse;
+        std::memset(&info, 0, sizeof(info));
+        info.id = index;
+        if (index == 0)
+        {
+            info.parentUnitId = kNoParentUnitId;
+            CopyToVST3String(info.name, "Main Unit");
+            info.programListId = kFactoryListId;
+        }
+        else
+        {
+            info.parentUnitId = kRootUnitId;
+            CopyToVST3String(info.name, "MIDI Program Change");
+            info.programListId = index;
+        }
+        return kResultOk;
+    });
 }
 
 tresult CVST3Controller::getProgramListInfo(int32 index, ProgramListInfo& info)
 {
-    if (index != 0)
-        return kResultFalse;
-    std::memset(&info, 0, sizeof(info));
-    info.id = kFactoryListId;
-    CopyToVST3String(info.name, "Factory Presets");
-    info.programCount = FactoryPresetCount();
-    return kResultOk;
+    return AtHostBoundary([&]() -> tresult {
+        if (index != 0)
+            return kResultFalse;
+        std::memset(&info, 0, sizeof(info));
+        info.id = kFactoryListId;
+        CopyToVST3String(info.name, "Factory Presets");
+        info.programCount = FactoryPresetCount();
+        return kResultOk;
+    });
 }
 
 tresult CVST3Controller::getProgramName(ProgramListID listId, int32 index, String128 name)
 {
-    if (listId != kFactoryListId || mInternals == nullptr || index < 0 ||
-        index >= mInternals->GetFactoryPresets().GetCount())
-        return kResultFalse; // no such program: the host gets no name to show
-    CopyToVST3String(name, mInternals->GetFactoryPresets().GetItem(index).GetName());
-    return kResultOk;
+    return AtHostBoundary([&]() -> tresult {
+        if (listId != kFactoryListId || mInternals == nullptr || index < 0 ||
+            index >= mInternals->GetFactoryPresets().GetCount())
+            return kResultFalse; // no such program: the host gets no name to show
+        CopyToVST3String(name, mInternals->GetFactoryPresets().GetItem(index).GetName());
+        return kResultOk;
+    });
 }
 
 tresult CVST3Controller::getProgramInfo(ProgramListID, int32, CString, String128)
@@ -492,7 +524,9 @@ tresult CVST3Controller::getProgramPitchName(ProgramListID, int32, int16, String
 
 tresult CVST3Controller::selectUnit(UnitID unitId)
 {
-    return unitId == 0 ? kResultOk : kResultFalse;
+    return AtHostBoundary([&]() -> tresult {
+        return unitId == 0 ? kResultOk : kResultFalse;
+    });
 }
 
 tresult CVST3Controller::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel, UnitID& unitId)

@@ -1,4 +1,5 @@
 #include "Ext/VST3Plugin/CVST3Plug.h"
+#include "Ext/VST3Plugin/HostBoundary.h"
 
 #include "Ext/VST3Plugin/CVST3Controller.h"
 #include "Ext/VST3Plugin/CVST3MIDITarget.h"
@@ -160,8 +161,10 @@ tresult CVST3Plug::initialize(FUnknown*)
 
 tresult CVST3Plug::terminate()
 {
-    // A single-component host may never terminate the controller on its own.
-    return mController->terminate();
+    return AtHostBoundary([&]() -> tresult {
+        // A single-component host may never terminate the controller on its own.
+        return mController->terminate();
+    });
 }
 
 tresult CVST3Plug::getControllerClassId(TUID)
@@ -196,45 +199,53 @@ tresult CVST3Plug::activateBus(MediaType type, BusDirection dir, int32 index, TB
 
 tresult CVST3Plug::setActive(TBool state)
 {
-    mActive = state != 0;
-    mController->SetBlocksRunning(mActive && mProcessing);
-    if (mActive)
-    {
-        ApplyProcessingSetup();
-        // Activation starts the processing afresh: nothing of an earlier signal stays.
-        mInternals->GetDSP()->Reset();
-    }
-    return kResultOk;
+    return AtHostBoundary([&]() -> tresult {
+        mActive = state != 0;
+        mController->SetBlocksRunning(mActive && mProcessing);
+        if (mActive)
+        {
+            ApplyProcessingSetup();
+            // Activation starts the processing afresh: nothing of an earlier signal stays.
+            mInternals->GetDSP()->Reset();
+        }
+        return kResultOk;
+    });
 }
 
 tresult CVST3Plug::setState(IBStream* state)
 {
-    // What the blocks changed is told before the restore, never after it as if it came later.
-    DeliverHeldNotices();
-    CStateSerializer serializer(*mInternals, mController->GetInputAdapters());
-    return ReadVST3State(state, serializer);
+    return AtHostBoundary([&]() -> tresult {
+        // What the blocks changed is told before the restore, never after it as if it came later.
+        DeliverHeldNotices();
+        CStateSerializer serializer(*mInternals, mController->GetInputAdapters());
+        return ReadVST3State(state, serializer);
+    });
 }
 
 tresult CVST3Plug::getState(IBStream* state)
 {
-    // The state saved right after the blocks knows what they changed (the preset's edited mark).
-    DeliverHeldNotices();
-    CStateSerializer serializer(*mInternals, mController->GetInputAdapters());
-    return WriteVST3State(state, serializer);
+    return AtHostBoundary([&]() -> tresult {
+        // The state saved right after the blocks knows what they changed (the preset's edited mark).
+        DeliverHeldNotices();
+        CStateSerializer serializer(*mInternals, mController->GetInputAdapters());
+        return WriteVST3State(state, serializer);
+    });
 }
 
 tresult CVST3Plug::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
                                       int32 numOuts)
 {
-    if (numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
-        return kInvalidArgument;
-    const CVST3Buses::EArrangementFit fit =
-        mBuses->SetBusArrangements(inputs, numIns, outputs, numOuts, mRequestedSetup);
-    if (fit == CVST3Buses::EArrangementFit::None)
-        return kResultFalse;
-    if (mActive)
-        ApplyProcessingSetup();
-    return fit == CVST3Buses::EArrangementFit::Exact ? kResultOk : kResultFalse;
+    return AtHostBoundary([&]() -> tresult {
+        if (numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
+            return kInvalidArgument;
+        const CVST3Buses::EArrangementFit fit =
+            mBuses->SetBusArrangements(inputs, numIns, outputs, numOuts, mRequestedSetup);
+        if (fit == CVST3Buses::EArrangementFit::None)
+            return kResultFalse;
+        if (mActive)
+            ApplyProcessingSetup();
+        return fit == CVST3Buses::EArrangementFit::Exact ? kResultOk : kResultFalse;
+    });
 }
 
 tresult CVST3Plug::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr)
@@ -259,23 +270,27 @@ uint32 CVST3Plug::getTailSamples()
 
 tresult CVST3Plug::setupProcessing(ProcessSetup& setup)
 {
-    if (!CAudioPluginInternalsBase::IsSampleRateSupported(setup.sampleRate))
-        return kResultFalse; // the last good setup stays
-    mRequestedSetup.maxBlockSize = setup.maxSamplesPerBlock;
-    mRequestedSampleRate = setup.sampleRate;
-    ApplyProcessingSetup();
-    return setup.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+    return AtHostBoundary([&]() -> tresult {
+        if (!CAudioPluginInternalsBase::IsSampleRateSupported(setup.sampleRate))
+            return kResultFalse; // the last good setup stays
+        mRequestedSetup.maxBlockSize = setup.maxSamplesPerBlock;
+        mRequestedSampleRate = setup.sampleRate;
+        ApplyProcessingSetup();
+        return setup.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+    });
 }
 
 tresult CVST3Plug::setProcessing(TBool state)
 {
-    mProcessing = state != 0;
-    if (state == 0)
-        DeliverHeldNotices();
-    mController->SetBlocksRunning(mActive && mProcessing);
-    if (state != 0)
-        mInternals->GetDSP()->Reset();
-    return kResultOk;
+    return AtHostBoundary([&]() -> tresult {
+        mProcessing = state != 0;
+        if (state == 0)
+            DeliverHeldNotices();
+        mController->SetBlocksRunning(mActive && mProcessing);
+        if (state != 0)
+            mInternals->GetDSP()->Reset();
+        return kResultOk;
+    });
 }
 
 void CVST3Plug::ReadTailAndLatency() noexcept

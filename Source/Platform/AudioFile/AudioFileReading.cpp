@@ -2,6 +2,10 @@
 
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -21,36 +25,47 @@ std::uint32_t ReadLE32(const unsigned char* bytes)
 /** The decoder trims a data chunk that runs past the end of the file and reads what is there;
     a file cut short is refused instead, as a failed read. False only for a RIFF WAVE file whose
     "data" chunk announces more bytes than the file holds; other files are left to the decoder. */
-bool IsRiffDataComplete(const char* path)
+bool IsRiffDataComplete(int fd)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0)
         return false;
-    bool complete = true;
+    const auto readAt = [fd](unsigned char* bytes, std::size_t count, std::uint64_t at) {
+        return ::pread(fd, bytes, count, off_t(at)) == ssize_t(count);
+    };
     unsigned char header[12];
-    if (std::fread(header, 1, sizeof header, file) == sizeof header && std::memcmp(header, "RIFF", 4) == 0 &&
-        std::memcmp(header + 8, "WAVE", 4) == 0 && std::fseek(file, 0, SEEK_END) == 0)
+    if (!readAt(header, sizeof header, 0) || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+        return true;
+    const std::uint64_t fileSize = std::uint64_t(status.st_size);
+    std::uint64_t position = 12;
+    unsigned char chunk[8];
+    while (fileSize >= 8 && position <= fileSize - 8 && readAt(chunk, sizeof chunk, position))
     {
-        const long fileSize = std::ftell(file);
-        long position = 12;
-        unsigned char chunk[8];
-        while (fileSize >= 0 && position <= fileSize - 8 && std::fseek(file, position, SEEK_SET) == 0 &&
-               std::fread(chunk, 1, sizeof chunk, file) == sizeof chunk)
-        {
-            const std::uint64_t size = ReadLE32(chunk + 4);
-            const std::uint64_t available = std::uint64_t(fileSize - position - 8);
-            if (std::memcmp(chunk, "data", 4) == 0)
-            {
-                complete = size <= available;
-                break;
-            }
-            if (size > available)
-                break; // a damaged chunk list: the decoder judges it
-            position += 8 + long(size + (size & 1));
-        }
+        const std::uint64_t size = ReadLE32(chunk + 4);
+        const std::uint64_t available = fileSize - position - 8;
+        if (std::memcmp(chunk, "data", 4) == 0)
+            return size <= available;
+        if (size > available)
+            break; // a damaged chunk list: the decoder judges it
+        position += 8 + size + (size & 1);
     }
-    std::fclose(file);
-    return complete;
+    return true;
+}
+
+// A path named here is opened as the one way of the framework opens outside files: without
+// blocking on a pipe, and a regular file only.
+int OpenRegularFile(const char* path)
+{
+    if (path == nullptr)
+        return -1;
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat status = {};
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool IsWavFormat(int format)
@@ -70,13 +85,13 @@ bool IsFlacFormat(int format)
     return (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
 }
 
-bool ReadWhole(const char* path, bool (*acceptFormat)(int), SInterleavedAudio& out)
+bool ReadWhole(int fd, bool (*acceptFormat)(int), SInterleavedAudio& out)
 {
     out = SInterleavedAudio();
-    if (path == nullptr)
+    if (fd < 0)
         return false;
     SF_INFO info{};
-    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
     if (file == nullptr)
         return false;
     SInterleavedAudio result;
@@ -119,19 +134,37 @@ bool ReadWhole(const char* path, bool (*acceptFormat)(int), SInterleavedAudio& o
 
 } // namespace
 
-bool ReadWavFile(const char* path, SInterleavedAudio& out)
+bool ReadWavFile(int fd, SInterleavedAudio& out)
 {
-    if (path != nullptr && !IsRiffDataComplete(path))
+    if (fd < 0 || !IsRiffDataComplete(fd))
     {
         out = SInterleavedAudio();
         return false;
     }
-    return ReadWhole(path, &IsWavFormat, out);
+    return ReadWhole(fd, &IsWavFormat, out);
+}
+
+bool ReadFlacFile(int fd, SInterleavedAudio& out)
+{
+    return ReadWhole(fd, &IsFlacFormat, out);
+}
+
+bool ReadWavFile(const char* path, SInterleavedAudio& out)
+{
+    const int fd = OpenRegularFile(path);
+    const bool read = ReadWavFile(fd, out);
+    if (fd >= 0)
+        ::close(fd);
+    return read;
 }
 
 bool ReadFlacFile(const char* path, SInterleavedAudio& out)
 {
-    return ReadWhole(path, &IsFlacFormat, out);
+    const int fd = OpenRegularFile(path);
+    const bool read = ReadFlacFile(fd, out);
+    if (fd >= 0)
+        ::close(fd);
+    return read;
 }
 
 } // namespace Velmor::Platform::AudioFile

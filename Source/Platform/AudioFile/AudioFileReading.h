@@ -14,4 +14,8 @@ namespace Velmor::Platform::AudioFile
     fewer samples decode than the stream announces. */
 [[nodiscard]] bool ReadFlacFile(const char* path, SInterleavedAudio& out);
 
+/** The same from an open descriptor of a regular file, read from its start; it stays open. */
+[[nodiscard]] bool ReadWavFile(int fd, SInterleavedAudio& out);
+[[nodiscard]] bool ReadFlacFile(int fd, SInterleavedAudio& out);
+
 } // namespace Velmor::Platform::AudioFile

@@ -18,6 +18,9 @@ public:
 
     /** False when the file cannot be opened or decoded; a file already open is closed first. */
     [[nodiscard]] bool Open(const char* path);
+    /** Decodes from an open descriptor of a regular file, which the reader then owns (closed
+        also when it refuses it). */
+    [[nodiscard]] bool Open(int fd);
     void Close();
 
     int GetChannels() const noexcept { return mChannels; }
@@ -31,6 +34,7 @@ public:
 
 private:
     void* mFile = nullptr;
+    int mFd = -1;
     int mChannels = 0;
     double mSampleRate = 0.0;
     std::int64_t mFrames = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 
 namespace Velmor::Platform::VST3
 {
@@ -182,7 +183,20 @@ tresult CPluginFactory::createInstance(FIDString cid, FIDString interfaceId, voi
     {
         if (!IsSameId(cid, entry.info16.cid))
             continue;
-        FUnknown* instance = entry.create(entry.context);
+        FUnknown* instance = nullptr;
+        try
+        {
+            instance = entry.create(entry.context);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // What a new instance reads (its default preset, its model) must not end the host.
+            return kOutOfMemory;
+        }
+        catch (...)
+        {
+            return kInternalError;
+        }
         if (instance == nullptr)
             return kNoInterface;
         const tresult result = instance->queryInterface(interfaceId, obj);

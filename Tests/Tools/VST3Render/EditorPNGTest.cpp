@@ -5,8 +5,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -162,7 +164,9 @@ TEST(VST3RenderEditor, ShowsTheParametersAndTheStateGivenBeforeIt)
     found by its tagged name and removed. */
 struct SEditorRun
 {
-    explicit SEditorRun(const std::string& skinText)
+    /** prepare: makes more files beside the skin before the editor opens. */
+    explicit SEditorRun(const std::string& skinText, const std::function<void(const fs::path& data)>& prepare = {},
+                        int limitSeconds = 0)
     {
         tag = "sandbox-" + std::to_string(::getpid()) + "-" + std::to_string(++gRuns);
         bundle = fs::path(folder.Path()) / "Kordrax.vst3";
@@ -189,11 +193,13 @@ struct SEditorRun
             for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
                 text.replace(at, mark.size(), value);
         std::ofstream(data / "default.xml") << text;
+        if (prepare)
+            prepare(data);
 
         const char* path = std::getenv("PATH");
         const std::string oldPath = path != nullptr ? path : "";
         setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
-        run = RunRenderHost(bundle.string(), "--editor-png '" + (folder / "editor.png") + "'");
+        run = RunRenderHost(bundle.string(), "--editor-png '" + (folder / "editor.png") + "'", limitSeconds);
         setenv("PATH", oldPath.c_str(), 1);
     }
     ~SEditorRun()
@@ -311,6 +317,43 @@ TEST(VST3RenderEditor, HostileSkinsRunWriteAndReadNothingWhileTheirTwinWorks)
     EXPECT_EQ(twin.Opened(true).substr(0, 26), "https://example.invalid/ok");
     EXPECT_NE(twin.UserFile("kept.txt").find("kept"), std::string::npos) << twin.UserFile("kept.txt");
     EXPECT_EQ(twin.UserFile("read.txt"), "notes beside the skin") << twin.run.output;
+}
+
+/** Pictures a downloaded skin names can be a named pipe or a link to a device: the product's
+    editor opens at once with their places empty and names each refused file; the twin's picture
+    of the same name loads without a word. */
+TEST(VST3RenderEditor, HostilePictureFilesLeaveTheirPlacesEmptyWhileTheTwinDraws)
+{
+    if (!UseTestDisplay())
+    {
+        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
+            FAIL() << "the Xvfb fixture wrote no display name";
+        GTEST_SKIP() << "no display";
+    }
+    const std::string skin = "<SKIN width='240' height='160' background_color='#204060'>"
+                             "<IMAGE image='a.svg'/><IMAGE image='b.svg'/></SKIN>";
+    const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+                            "<rect width='20' height='20' fill='#ff8000'/></svg>";
+    const SEditorRun hostile(
+        skin,
+        [](const fs::path& data) {
+            ASSERT_EQ(::mkfifo((data / "a.svg").c_str(), 0644), 0);
+            fs::create_symlink("/dev/zero", data / "b.svg");
+        },
+        60);
+    ASSERT_EQ(hostile.run.exitCode, 0) << hostile.run.output;
+    EXPECT_NE(hostile.run.output.find("a.svg' refused: it is a named pipe"), std::string::npos) << hostile.run.output;
+    EXPECT_NE(hostile.run.output.find("b.svg' refused: it is a character device"), std::string::npos)
+        << hostile.run.output;
+    const SEditorRun twin(
+        skin,
+        [&svg](const fs::path& data) {
+            for (const char* name : {"a.svg", "b.svg"})
+                std::ofstream(data / name) << svg;
+        },
+        60);
+    ASSERT_EQ(twin.run.exitCode, 0) << twin.run.output;
+    EXPECT_EQ(twin.run.output.find("refused"), std::string::npos) << twin.run.output;
 }
 
 TEST(VST3RenderEditor, RefusesAudioFilesWithTheEditorPicture)

@@ -30,11 +30,13 @@ struct SRun
     std::string output; // stdout and stderr together
 };
 
-/** Runs vst3-render on a bundle (none when empty) with the given arguments. */
-inline SRun RunRenderHost(const std::string& bundle, const std::string& arguments)
+/** Runs vst3-render on a bundle (none when empty) with the given arguments; with a time limit a
+    run that outlives it is killed (exit code 137). */
+inline SRun RunRenderHost(const std::string& bundle, const std::string& arguments, int limitSeconds = 0)
 {
-    const std::string command =
-        std::string(VST3_RENDER) + (bundle.empty() ? "" : " --plugin '" + bundle + "'") + " " + arguments + " 2>&1";
+    const std::string command = (limitSeconds > 0 ? "timeout -s KILL " + std::to_string(limitSeconds) + " " : "") +
+                                std::string(VST3_RENDER) + (bundle.empty() ? "" : " --plugin '" + bundle + "'") + " " +
+                                arguments + " 2>&1";
     SRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)

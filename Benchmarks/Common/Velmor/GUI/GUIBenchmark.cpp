@@ -13,6 +13,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -251,12 +252,40 @@ void BM_Ref_MessageLoopPost1000(benchmark::State& state)
 }
 BENCHMARK(BM_Ref_MessageLoopPost1000)->Unit(benchmark::kMicrosecond);
 
+// A skin places each widget it builds under its light host, one after another: adding stays
+// linear in the number of siblings, so ten times the children cost about ten times the time.
+void AddChildren(benchmark::State& state, int count)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto parent = std::make_unique<CBenchWidget>(Core::C2DRectangle(0, 0, 1000, 700), 10);
+        std::vector<std::unique_ptr<CBenchWidget>> children;
+        children.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            children.push_back(std::make_unique<CBenchWidget>(Core::C2DRectangle(i % 1000, 0, 4, 4), 20));
+        state.ResumeTiming();
+        for (auto& child : children)
+            parent->AddChild(*child, false, nullptr);
+        state.PauseTiming();
+        parent.reset();
+        children.clear();
+        state.ResumeTiming();
+    }
+}
+void BM_AddChildren_20000(benchmark::State& state) { AddChildren(state, 20000); }
+BENCHMARK(BM_AddChildren_20000)->Unit(benchmark::kMillisecond);
+void BM_Ref_AddChildren_2000(benchmark::State& state) { AddChildren(state, 2000); }
+BENCHMARK(BM_Ref_AddChildren_2000)->Unit(benchmark::kMillisecond);
+
 const bool gRatios = AddRatio("1000 mouse moves routed / direct handler calls", "BM_Route_1000MouseMoves", "BM_Ref_1000DirectHandlerCalls") &&
                      AddRatio("1000 moves through a widget window, 5000 native widgets 10 deep / direct handler calls",
                               "BM_RouteNative_1000MouseMovesDeep", "BM_Ref_1000DirectHandlerCalls") &&
                      AddRatio("full redraw of 500 widgets / raw cairo", "BM_Redraw_Full", "BM_Ref_RawCairoFull") &&
                      AddRatio("one knob's dirty redraw / full redraw", "BM_Redraw_OneKnob", "BM_Redraw_Full") &&
-                     AddRatio("GUI invoker Post / message loop Post", "BM_Post_GUIInvoker1000", "BM_Ref_MessageLoopPost1000");
+                     AddRatio("GUI invoker Post / message loop Post", "BM_Post_GUIInvoker1000", "BM_Ref_MessageLoopPost1000") &&
+                     AddRatio("20,000 children added to one widget / 2,000 (linear 10, quadratic 100)", "BM_AddChildren_20000",
+                              "BM_Ref_AddChildren_2000");
 
 } // namespace
 

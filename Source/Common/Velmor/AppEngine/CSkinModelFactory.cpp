@@ -17,9 +17,12 @@
 #include "Velmor/DataModel/Objects/ValueText/CParamTextEnumValueBuilderString.h"
 #include "Velmor/Runtime/IDynamicObject.h"
 
+#include "Velmor/System/Files/COutsideFile.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace Velmor::AppEngine
@@ -533,22 +536,17 @@ bool CSkinModelFactory::LoadFileAttribute(const char* path, char*& buffer, Core:
             log->Log(0, (std::string(what) + (path != nullptr ? path : "") + "'").c_str(), 0);
         return false;
     };
-    std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr)
+    // One descriptor, a regular file within the markup bound, read whole.
+    System::COutsideFile file = System::COutsideFile::Open(path, System::EOutsideFile::Markup, log);
+    if (!file.IsOpen())
         return report("Failed to open file '");
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, &std::fclose);
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        length = std::ftell(file);
-    std::rewind(file);
-    if (length < 0)
+    std::string bytes;
+    if (!file.ReadAll(bytes))
         return report("Failed to load file '");
     // An empty file is an empty text, so callers never copy a null buffer.
-    auto text = std::make_unique<char[]>(static_cast<std::size_t>(length) + 1);
-    const std::size_t read = std::fread(text.get(), 1, static_cast<std::size_t>(length), file);
-    if (length > 0 && read == 0)
-        return report("Failed to load file '");
-    text[read] = '\0';
+    auto text = std::make_unique<char[]>(bytes.size() + 1);
+    std::memcpy(text.get(), bytes.data(), bytes.size());
+    text[bytes.size()] = '\0';
     buffer = text.release();
     return true;
 }

@@ -528,15 +528,18 @@ void CLightWidget::AddChild(ILightWidget& childWidget, bool owned, ILightWidget*
         if (!wasChild || child.mParent != this)
             return;
     }
-    for (auto& entry : mChildren)
-        if (entry.Get() == &child)
-        {
-            entry.Set(&child, owned);
-            // SetParent forgot a child that stays: its drag sources and drop types count again.
-            if (IInputManager* manager = wasChild ? GetInputManager() : nullptr)
-                RegisterSubtree(*manager, child);
-            return;
-        }
+    // Only a child that stays is in the list already; one joining from SetParent never is, and
+    // looking for it among thousands of siblings made building a skin quadratic.
+    if (wasChild)
+        for (auto& entry : mChildren)
+            if (entry.Get() == &child)
+            {
+                entry.Set(&child, owned);
+                // SetParent forgot a child that stays: its drag sources and drop types count again.
+                if (IInputManager* manager = GetInputManager())
+                    RegisterSubtree(*manager, child);
+                return;
+            }
     auto position = mChildren.end();
     if (after != nullptr && after != &childWidget)
         for (auto it = mChildren.begin(); it != mChildren.end(); ++it)

@@ -2,6 +2,7 @@
 // the reader, and nothing it reads may reach outside the files it names.
 
 #include "ParserTestSupport.h"
+#include "Support/HostileFiles.h"
 #include "Support/CTemporaryFolder.h"
 #include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
@@ -404,6 +405,39 @@ TEST(SkinParserFaults, OnlyRegularFilesAreIncluded)
     EXPECT_EQ(f.recorder.Joined(), "R() E() /E /R");
     EXPECT_EQ(f.Messages(), "E:~/pipe: file does not exist | E:~/folder: file does not exist | E:/dev/zero: file does "
                             "not exist");
+}
+
+// Each file a downloaded skin can carry in a few bytes, as the skin itself and as an include,
+// beside its twin holding the same markup: refused at once, having read nothing of it.
+TEST(SkinParserFaults, AHostileSkinOrIncludeIsRefusedAtOnceBesideItsTwin)
+{
+    const std::string markup = "<I><E/></I>";
+    for (const Velmor::Testing::EHostileFile kind : Velmor::Testing::kHostileFiles)
+        for (const bool asInclude : {true, false})
+        {
+            SCOPED_TRACE(std::string(Velmor::Testing::HostileFileName(kind)) + (asInclude ? " included" : " as the skin"));
+            SFaultFixture f;
+            const std::string hostile = f.folder / "hostile.xml";
+            ASSERT_TRUE(Velmor::Testing::MakeHostileFile(kind, hostile, markup));
+            WriteFile(f.folder / "twin.xml", markup);
+            const auto parse = [&](const std::string& name) {
+                f.recorder.events.clear();
+                const bool ok = asInclude ? f.ParseMain("<R><INCLUDE file='" + name + "'/><E/></R>")
+                                          : f.parser.ParseFile((f.folder / name).c_str());
+                return ok ? 1 : 0;
+            };
+            const Velmor::Testing::SBoundedRun refused =
+                Velmor::Testing::RunOnThreadWithin(std::chrono::seconds(20), [&] { return parse("hostile.xml"); }, "a hostile skin");
+            EXPECT_EQ(refused.result, 0) << f.Messages();
+            // An include past the markup bound stops the parse; one that is no file is skipped.
+            const bool sparse = kind == Velmor::Testing::EHostileFile::Sparse2GiB ||
+                                kind == Velmor::Testing::EHostileFile::Sparse8GiB;
+            EXPECT_EQ(f.recorder.Joined(), !asInclude ? "" : sparse ? "R()" : "R() E() /E /R") << f.Messages();
+            EXPECT_LT(refused.seconds, 1.0);
+            EXPECT_LT(refused.allocatedBytes, std::int64_t(4) << 20);
+            EXPECT_EQ(parse("twin.xml"), 1) << f.Messages();
+            EXPECT_EQ(f.recorder.Joined(), asInclude ? "R() I() E() /E /I E() /E /R" : "I() E() /E /I") << f.Messages();
+        }
 }
 
 TEST(SkinParserFaults, NumbersAreRangeChecked)

@@ -1,16 +1,23 @@
 #include "GraphicsTestSupport.h"
 
 #include "Velmor/Graphics/Images/CGraphicResourcesManager.h"
+#include "Velmor/Graphics/Images/ImageFiles.h"
 #include "Velmor/Graphics/Drawing/CairoDrawSurface.h"
 #include "Velmor/Graphics/Bitmaps/IRGBPixelAccess.h"
 
 #include "Platform/Bitmap/BitmapContext.h"
 
 #include "Support/CTemporaryFolder.h"
+#include "Support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <tuple>
+#include <vector>
 
 namespace Velmor::Graphics
 {
@@ -140,6 +147,95 @@ TEST_F(GraphicResourcesTests, ClientProxiesShareTheOwnersPictures)
     }
     // The client's teardown freed what only it used, in the owner too.
     EXPECT_EQ(mManager.GetPictureCount(), 0u);
+}
+
+// Every hostile file a skin's picture can be, as PNG and SVG, beside its twin: an empty place at
+// once, nothing read for it; the twin draws.
+TEST_F(GraphicResourcesTests, AHostilePictureFileLeavesItsPlaceEmptyAtOnce)
+{
+    std::string png, svg = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='2'><rect width='4' height='2'/></svg>";
+    {
+        std::ifstream in(Path("opaque.png"), std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(Path("twin.svg"), std::ios::binary) << svg;
+    int index = 0;
+    for (const Velmor::Testing::EHostileFile kind : Velmor::Testing::kHostileFiles)
+        for (const auto& [extension, start, twin] : {std::tuple{".png", png, Path("opaque.png")},
+                                                      std::tuple{".svg", svg, Path("twin.svg")}})
+        {
+            SCOPED_TRACE(std::string(Velmor::Testing::HostileFileName(kind)) + " " + extension);
+            const std::string hostile = Path(("hostile" + std::to_string(index++) + extension).c_str());
+            ASSERT_TRUE(Velmor::Testing::MakeHostileFile(kind, hostile, start));
+            CGraphicResourcesManagerProxy client(mManager);
+            const Velmor::Testing::SBoundedRun refused = Velmor::Testing::RunOnThreadWithin(
+                std::chrono::seconds(20),
+                [&] {
+                    std::unique_ptr<ISharedBitmap> bitmap(client.GetImageBitmap(hostile.c_str(), nullptr, 1.0));
+                    return bitmap != nullptr ? 1 : 0;
+                },
+                "a hostile picture");
+            EXPECT_EQ(refused.result, 0);
+            EXPECT_LT(refused.seconds, 1.0);
+            EXPECT_LT(refused.allocatedBytes, std::int64_t(1) << 20);
+            const std::unique_ptr<ISharedBitmap> drawn(client.GetImageBitmap(twin.c_str(), nullptr, 1.0));
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_EQ(drawn->GetSize(), C2DSize(4, 2));
+        }
+}
+
+// A client's pictures take at most its budget: a picture past it is refused before it is
+// decoded, stays refused for that client, and another client with room still gets it.
+TEST_F(GraphicResourcesTests, AClientsPicturesStayWithinItsBudget)
+{
+    std::vector<std::uint8_t> row(256 * 4, 200);
+    std::vector<std::vector<std::uint8_t>> rows(256, row);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        Testing::WritePNG(Path(name), SPNGFixture{256, 256, 8, PNG_COLOR_TYPE_RGB_ALPHA, false, rows});
+    constexpr std::int64_t kPicture = 256 * 256 * 4;
+    CGraphicResourcesManagerProxy skin(mManager);
+    skin.SetPictureBudget(2 * kPicture + kPicture / 2);
+    std::unique_ptr<ISharedBitmap> a(skin.GetImageBitmap(Path("a.png").c_str(), nullptr, 1.0));
+    std::unique_ptr<ISharedBitmap> b(skin.GetImageBitmap(Path("b.png").c_str(), nullptr, 1.0));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(skin.GetImageBitmap(Path("c.png").c_str(), nullptr, 1.0), nullptr);
+    // Refused before decoding: the owner holds no third picture.
+    EXPECT_EQ(mManager.GetPictureMemory(), 2 * kPicture);
+    // Twice the size counts too, though the owner would only scale what it holds.
+    EXPECT_EQ(skin.GetImageBitmap(Path("a.png").c_str(), nullptr, 2.0), nullptr);
+    EXPECT_EQ(skin.GetPictureMemory(), 2 * kPicture);
+
+    CGraphicResourcesManagerProxy other(mManager);
+    const std::unique_ptr<ISharedBitmap> c(other.GetImageBitmap(Path("c.png").c_str(), nullptr, 1.0));
+    EXPECT_NE(c, nullptr);
+    // Shared pictures count for each client that shows them.
+    CGraphicResourcesManagerProxy small(mManager);
+    small.SetPictureBudget(kPicture / 2);
+    EXPECT_EQ(small.GetImageBitmap(Path("a.png").c_str(), nullptr, 1.0), nullptr);
+}
+
+// A skin's build asks the process-wide cache under its budget: past it a picture is refused
+// before it is decoded and is not remembered as failed, so the next skin with room gets it.
+TEST_F(GraphicResourcesTests, ASkinsBuildDecodesPicturesOnlyWithinItsBudget)
+{
+    std::vector<std::vector<std::uint8_t>> rows(256, std::vector<std::uint8_t>(256 * 4, 90));
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        Testing::WritePNG(Path(name), SPNGFixture{256, 256, 8, PNG_COLOR_TYPE_RGB_ALPHA, false, rows});
+    constexpr std::int64_t kPicture = 256 * 256 * 4;
+    {
+        const CPictureDecodeBudget skin(2 * kPicture + kPicture / 2);
+        const std::unique_ptr<ISharedBitmap> a(mManager.GetImageBitmap(Path("a.png").c_str(), nullptr, 1.0));
+        const std::unique_ptr<ISharedBitmap> b(mManager.GetImageBitmap(Path("b.png").c_str(), nullptr, 1.0));
+        EXPECT_NE(a, nullptr);
+        EXPECT_NE(b, nullptr);
+        EXPECT_EQ(mManager.GetImageBitmap(Path("c.png").c_str(), nullptr, 1.0), nullptr);
+        EXPECT_TRUE(skin.WasExceeded());
+        EXPECT_EQ(mManager.GetPictureMemory(), 2 * kPicture);
+    }
+    const CPictureDecodeBudget next(CPictureDecodeBudget::kSkinBudget);
+    const std::unique_ptr<ISharedBitmap> c(mManager.GetImageBitmap(Path("c.png").c_str(), nullptr, 1.0));
+    EXPECT_NE(c, nullptr);
 }
 
 TEST_F(GraphicResourcesTests, ResourceDrawablesRefetchAndHitTestInBitmapPixels)

@@ -21,6 +21,9 @@ public:
     virtual Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) = 0;
     virtual bool ConnectToModel(IAppModelConnect& model) = 0;
     virtual void DisconnectFromModel() = 0;
+    /** The folder of the skin or model that made the action, whose files it may read; called
+        once after it is made (the default ignores it). */
+    virtual void SetSourceFolder(const char* /*folder*/) {}
 };
 
 } // namespace Velmor::AppEngine

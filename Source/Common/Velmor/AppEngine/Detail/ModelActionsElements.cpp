@@ -58,6 +58,8 @@ bool CreateCustomAction(CModelBuildState& state, const Attributes& attributes, c
     ICustomAction* created = factory.CreateAction(attributes);
     if (created == nullptr)
         return false;
+    if (state.mParser != nullptr)
+        created->SetSourceFolder(state.mParser->GetRootFilePath());
     auto wrapper = std::make_unique<CCustomActionWrapper>(created);
     const char* id = attributes.GetValue("id");
     if (IsEmpty(id))

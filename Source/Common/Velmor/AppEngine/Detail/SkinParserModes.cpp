@@ -198,7 +198,10 @@ bool CSkinParser::BeginInstance(CTemplateRootNode& found, const char* name,
     const std::size_t mark = mScopes.size();
     mScopes.push_back(nullptr);
     mScopes.push_back(instance.get());
-    if (PlayInstance(*instance, name))
+    mInstanceNames.emplace_back(name);
+    const bool played = PlayInstance(*instance, name);
+    mInstanceNames.pop_back();
+    if (played)
     {
         if (mScopes.size() > mark)
             mScopes.resize(mark);

@@ -15,6 +15,7 @@
 #include "Velmor/Serialization/ISerialize.h"
 #include "Velmor/Serialization/IValueSerializable.h"
 #include "Velmor/System/Files/CFilePath.h"
+#include "Velmor/System/Files/COutsideFile.h"
 #include "Velmor/System/Files/CPathPolicy.h"
 #include "Velmor/System/Clipboard/IClipboard.h"
 #include "Velmor/System/Clipboard/IClipboardData.h"
@@ -297,21 +298,23 @@ CObjectFileLoader::CObjectFileLoader(std::string applicativeType, std::string lo
 {
 }
 
-bool CObjectFileLoader::LoadFile(const char* path)
+bool CObjectFileLoader::LoadFile(const char* path, const System::CPathPolicy* policy)
 {
     if (mObject == nullptr || path == nullptr || *path == '\0')
         return false;
     if (auto* loader = Runtime::QueryInterfaceAs<DataModel::IFileLoader>(*mObject); loader && loader->LoadFile(path))
         return true;
 
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > static_cast<std::uintmax_t>(kMaxImportBytes))
+    // Read whole from one descriptor, a regular file within the bound, before it is parsed.
+    System::COutsideFile file = policy != nullptr ? System::COutsideFile::Open(*policy, path, System::EOutsideFile::Object)
+                                                  : System::COutsideFile::Open(path, System::EOutsideFile::Object);
+    std::string text;
+    if (file.GetSize() > kMaxImportBytes || !file.ReadAll(text) || static_cast<std::int64_t>(text.size()) > kMaxImportBytes)
         return false;
     Serialization::CXmlDataObject document("Export");
     const CApplicativeContext context(mLoadContext);
     document.SetContext(context.Get());
-    if (!document.LoadFile(path))
+    if (!document.Parse(text.data(), static_cast<std::int64_t>(text.size())))
         return false;
 
     char* stored = nullptr;

@@ -138,9 +138,10 @@ public:
         mObject = nullptr;
         mAlive = nullptr;
     }
-    /** False, the object as it was, for a file that is missing, too large, does not parse, is of
-        another applicative type or object kind, or whose content does not read. */
-    bool LoadFile(const char* path);
+    /** False, the object as it was, for a file that is missing, too large, not a regular file,
+        does not parse, is of another applicative type or object kind, or whose content does not
+        read. With a policy the file is opened under its read check. */
+    bool LoadFile(const char* path, const System::CPathPolicy* policy = nullptr);
 
 private:
     std::string mApplicativeType;

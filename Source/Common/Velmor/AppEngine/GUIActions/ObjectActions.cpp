@@ -183,8 +183,24 @@ bool CLoadObjectAction::LoadFrom(const std::string& path)
 void CLoadObjectAction::Execute()
 {
     std::string path;
-    if (ResolveFile(path, mFilePath, mFilePathString, mRoots, mRootIndex, true, GetMessageLog()))
-        (void)LoadFrom(path);
+    if (!ResolveFile(path, mFilePath, mFilePathString, mRoots, mRootIndex, true, GetMessageLog()))
+        return;
+    // Whatever named the path (the skin's attribute, a string, a root), a skin reads only its own
+    // folder, the bundle's data folder and the user data folder, from a descriptor opened there.
+    System::CPathPolicy policy;
+    policy.SetBaseFolder(mSourceFolder);
+    policy.AllowOutsideInputFolders();
+    policy.AddReadRoot(GetUserDataFolder());
+    std::string resolved;
+    if (!policy.Check(path, System::CPathPolicy::EAccess::Read, resolved))
+    {
+        LogError(GetMessageLog(), "Refused file path '" + path +
+                                      "': a skin reads files only inside its own folder, the bundle's data folder "
+                                      "and the user data folder.");
+        return;
+    }
+    if (!mLoader.LoadFile(resolved.c_str(), &policy))
+        ShowError(mDisplay, kLoadError, kLoadErrorTitle);
 }
 
 // --- save

@@ -68,9 +68,11 @@ public:
     void DisconnectFromModel() override;
     /** Loads the file; a failure shows the load error box. */
     bool LoadFrom(const std::string& path);
+    void SetSourceFolder(const char* folder) override { mSourceFolder = folder != nullptr ? folder : ""; }
 
 private:
     GUIBackendSource mDisplay;
+    std::string mSourceFolder;
     std::string mFilePath;
     std::string mRootIndexId;
     System::CFolderList mRoots;

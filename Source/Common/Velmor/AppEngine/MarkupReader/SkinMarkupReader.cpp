@@ -3,6 +3,7 @@
 // this library starts.
 
 #include "Velmor/AppEngine/Parsing/CSkinParser.h"
+#include "Velmor/System/Files/COutsideFile.h"
 
 #include "Velmor/AppEngine/MarkupReader/CXMLNamedAttributes.h"
 #include "Velmor/AppEngine/MarkupReader/XMLLibrary.h"
@@ -212,15 +213,30 @@ bool CSkinParser::ReadMarkup(CReader& handler, const char* path, const char* xml
         reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
         reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
         reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
-        std::unique_ptr<xercesc::InputSource> inner;
+        // A file is read whole from one descriptor first: a regular file within the markup
+        // bound, never a pipe or a device the library would open by name and wait on.
+        std::string text;
+        std::size_t length = 0;
         if (path != nullptr)
         {
-            const xercesc::TranscodeFromStr wide(reinterpret_cast<const XMLByte*>(path), std::strlen(path), "UTF-8");
-            inner = std::make_unique<xercesc::LocalFileInputSource>(wide.str());
+            if (!System::ReadOutsideFile(path, System::EOutsideFile::Markup, text, mLog))
+            {
+                Log(0, std::string("'") + path + "': the file cannot be read");
+                return false;
+            }
+            xml = text.c_str();
+            length = text.size();
         }
         else
-            inner = std::make_unique<xercesc::MemBufInputSource>(reinterpret_cast<const XMLByte*>(xml),
-                                                                 std::strlen(xml), "", false);
+            length = std::strlen(xml);
+        std::unique_ptr<xercesc::InputSource> inner =
+            std::make_unique<xercesc::MemBufInputSource>(reinterpret_cast<const XMLByte*>(xml), length, "", false);
+        if (path != nullptr)
+        {
+            // Messages and positions still name the file.
+            const xercesc::TranscodeFromStr wide(reinterpret_cast<const XMLByte*>(path), std::strlen(path), "UTF-8");
+            inner->setSystemId(wide.str());
+        }
         const auto source = std::make_unique<CReader::CSource>(std::move(inner), handler);
         reader->setLexicalHandler(&handler);
         // Read piece by piece, so that a stopped parse reads nothing more: the rest of a file

@@ -177,6 +177,7 @@ void CSkinParser::EndParse()
     mDefineParser.Clear();
     ReleasePending(0); // before the templates they replay
     mScopes.clear();
+    mInstanceNames.clear();
     mTemplateParser.Reset();
     mRepeatParser.Reset();
     mRepeatCount = mRepeatStart = 0;

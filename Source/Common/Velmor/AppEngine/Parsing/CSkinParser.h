@@ -161,6 +161,12 @@ protected:
     bool HasBeginHandler(const char* name) const;
 
 public:
+    /** Stops the parse with an error, as its own limits do (a builder's budget past); only the
+        first such error is logged. */
+    void StopParse(const std::string& message) { Abort(message); }
+    /** The templates being instantiated now, the outermost first. */
+    const std::vector<std::string>& GetInstanceNames() const noexcept { return mInstanceNames; }
+
     /** Reads a file (path) or a text (xml) through the parser's reader calls; false when the
         reader itself failed. */
     using ReadMarkupFunction = bool (*)(CSkinParser& parser, const char* path, const char* xml);
@@ -345,6 +351,7 @@ private:
     std::set<std::string> mIncludedOnce;
     std::vector<CPending> mPending;
     std::vector<IParsedTemplateInstance*> mScopes; // null marks the start of a template instance
+    std::vector<std::string> mInstanceNames;
     std::vector<CLocal> mLocals;
     std::vector<CRejected> mRejected;
     int mDepth = 0;

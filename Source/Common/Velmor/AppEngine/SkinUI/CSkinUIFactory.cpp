@@ -19,6 +19,7 @@
 #include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 #include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"
 #include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
+#include "Velmor/Graphics/Images/ImageFiles.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/Layout/ILayoutCell.h"
@@ -163,6 +164,9 @@ bool CSkinUIFactory::PreParse(const char* source, bool fromFile)
 
 bool CSkinUIFactory::Load(const char* source, bool fromFile, CModelState* state)
 {
+    // Twelve pictures of 8000 x 8000 pixels fit in a few hundred kilobytes of files: past the
+    // budget the skin's pictures are refused before they are decoded.
+    const Graphics::CPictureDecodeBudget pictures(Graphics::CPictureDecodeBudget::kSkinBudget);
     bool ok = mPreParsed || PreParse(source, fromFile);
     if (ok)
     {

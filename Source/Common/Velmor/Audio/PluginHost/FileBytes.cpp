@@ -1,6 +1,7 @@
 #include "Velmor/Audio/PluginHost/FileBytes.h"
 
 #include "Velmor/Serialization/IReadDataStream.h"
+#include "Velmor/System/Files/COutsideFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,32 +31,14 @@ bool ReadBoundedBinary(const Serialization::IReadDataStream& stream, const char*
 
 bool ReadFileBytes(const char* path, std::size_t maxBytes, std::vector<char>& bytes)
 {
-    if (path == nullptr || *path == '\0')
+    bytes.clear();
+    System::COutsideFile file = System::COutsideFile::Open(path, System::EOutsideFile::HostedState);
+    if (!file.IsOpen() || static_cast<std::uint64_t>(file.GetSize()) > maxBytes || !file.ReadAll(bytes))
         return false;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat info
-    {
-    };
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= maxBytes;
-    if (ok)
-    {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size())
-        {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += static_cast<std::size_t>(got);
-        }
-        ok = done == bytes.size();
-    }
-    ::close(fd);
-    return ok;
+    if (bytes.size() <= maxBytes)
+        return true;
+    bytes.clear();
+    return false;
 }
 
 bool WriteFileReplacing(const char* path, const char* bytes, std::size_t size)

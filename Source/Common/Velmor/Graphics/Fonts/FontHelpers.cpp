@@ -1,6 +1,7 @@
 #include "Velmor/Graphics/Fonts/FontHelpers.h"
 
 #include "Velmor/Graphics/Fonts/IFontDescription.h"
+#include "Velmor/System/Files/COutsideFile.h"
 
 #include "Platform/Fonts/NativeFont.h"
 
@@ -54,7 +55,14 @@ NativeFontRef GetDefaultNativeFont()
     return PF::RetainFont(holder.font);
 }
 
-bool RegisterFontFile(const char* path) { return PF::RegisterFontFile(path); }
+bool RegisterFontFile(const char* path)
+{
+    // The font library opens the file by its name and again whenever its configuration is made
+    // anew: it gets only a path that is a regular file within the font bound now.
+    if (!System::COutsideFile::Open(path, System::EOutsideFile::Font).IsOpen())
+        return false;
+    return PF::RegisterFontFile(path);
+}
 
 void UnregisterFontFile(const char* path) { PF::UnregisterFontFile(path); }
 

@@ -7,10 +7,14 @@
 #include "Velmor/Graphics/Drawing/IDrawSurface.h"
 #include "Velmor/Graphics/Images/ImageFiles.h"
 #include "Velmor/Graphics/Images/SVGRendering.h"
+#include "Velmor/System/Files/CPathPolicy.h"
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace Velmor::Graphics
 {
@@ -27,6 +31,44 @@ int64_t MemoryOf(const ISharedBitmap* bitmap)
 }
 
 bool IsEmpty(const char* name) { return name == nullptr || *name == '\0'; }
+
+thread_local int tLoadDepth = 0;
+
+// Loads nest (a scaled picture loads the unscaled one, a client asks its owner): what a budget
+// refused anywhere inside the outermost load counts for all of them.
+class CLoadScope
+{
+public:
+    CLoadScope() noexcept
+    {
+        if (tLoadDepth++ == 0)
+            (void)CPictureDecodeBudget::TakeRefusal();
+    }
+    ~CLoadScope() { --tLoadDepth; }
+    CLoadScope(const CLoadScope&) = delete;
+    CLoadScope& operator=(const CLoadScope&) = delete;
+};
+
+std::mutex gRefusedLock;
+std::set<std::string>* gRefusedNames = nullptr; // made on the first refusal, kept for the process
+
+// A picture a budget refused; the first time for its name the refusal is logged.
+bool RefusedByBudget(const ISharedBitmap* loaded, const char* name)
+{
+    if (loaded != nullptr || !CPictureDecodeBudget::WasRefused())
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(gRefusedLock);
+        if (gRefusedNames == nullptr)
+            gRefusedNames = new std::set<std::string>;
+        if (!gRefusedNames->insert(name).second)
+            return true;
+    }
+    System::CPathPolicy::LogRefusal(nullptr, std::string("Picture '") + name +
+                                                 "' refused: the skin's pictures would take more than " +
+                                                 std::to_string(CPictureDecodeBudget::GetCurrentLimit() >> 20) + " MiB");
+    return true;
+}
 
 } // namespace
 
@@ -125,7 +167,11 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetMaskBitmap(const char* name, dou
     const SKey key{name, scale};
     if (const auto it = mMasks.find(key); it != mMasks.end())
         return it->second.bitmap != nullptr ? it->second.bitmap->Share() : nullptr;
-    return Insert(mMasks, mMaskMemory, key, LoadMaskBitmap(key), false);
+    const CLoadScope scope;
+    ISharedBitmap* mask = LoadMaskBitmap(key);
+    if (RefusedByBudget(mask, name) && !RemembersBudgetRefusals())
+        return nullptr;
+    return Insert(mMasks, mMaskMemory, key, mask, false);
 }
 
 ISharedBitmap* CGraphicResourcesManagerBase::GetAlphaMaskBitmap(const char* name, double scale)
@@ -136,7 +182,11 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetAlphaMaskBitmap(const char* name
     const SKey key{std::string(name) + ":alpha", scale};
     if (const auto it = mMasks.find(key); it != mMasks.end())
         return it->second.bitmap != nullptr ? it->second.bitmap->Share() : nullptr;
-    return Insert(mMasks, mMaskMemory, key, LoadAlphaMaskBitmap(SKey{name, scale}), false);
+    const CLoadScope scope;
+    ISharedBitmap* mask = LoadAlphaMaskBitmap(SKey{name, scale});
+    if (RefusedByBudget(mask, name) && !RemembersBudgetRefusals())
+        return nullptr;
+    return Insert(mMasks, mMaskMemory, key, mask, false);
 }
 
 ISharedBitmap* CGraphicResourcesManagerBase::GetImageBitmap(const char* name, bool* transparent, double scale)
@@ -154,9 +204,13 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetImageBitmap(const char* name, bo
         return it->second.bitmap != nullptr ? it->second.bitmap->Share() : nullptr;
     }
     bool loadedTransparent = false;
+    const CLoadScope scope;
     ISharedBitmap* bitmap = LoadImageBitmap(key, loadedTransparent);
     if (transparent != nullptr)
         *transparent = loadedTransparent;
+    // Refused by the asking skin's budget, not failed: another skin may still load it.
+    if (RefusedByBudget(bitmap, name) && !RemembersBudgetRefusals())
+        return nullptr;
     return Insert(mPictures, mPictureMemory, key, bitmap, loadedTransparent);
 }
 
@@ -178,10 +232,11 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetJoinedImageBitmap(const char* na
         return it->second.bitmap != nullptr ? it->second.bitmap->Share() : nullptr;
     }
     bool failed = false, loadedTransparent = false;
+    const CLoadScope scope;
     ISharedBitmap* bitmap = LoadJoinedImageBitmap(name1, name2, failed, loadedTransparent, scale);
     if (transparent != nullptr)
         *transparent = loadedTransparent;
-    if (failed)
+    if (failed || (RefusedByBudget(bitmap, name1) && !RemembersBudgetRefusals()))
         return bitmap;
     return Insert(mPictures, mPictureMemory, key, bitmap, loadedTransparent);
 }
@@ -340,26 +395,45 @@ void CGraphicResourcesManagerProxy::PurgeIfOverBudget()
     mOwner.PurgeResources(false);
 }
 
+template <typename TLoad>
+ISharedBitmap* CGraphicResourcesManagerProxy::LoadWithinBudget(TLoad load)
+{
+    const int64_t left = mPictureBudget - GetPictureMemory() - GetMaskMemory();
+    ISharedBitmap* bitmap = nullptr;
+    {
+        CPictureDecodeBudget budget(left > 0 ? left : 0);
+        bitmap = load();
+        // Already decoded for another client: it counts here all the same.
+        if (bitmap != nullptr && MemoryOf(bitmap) > left)
+        {
+            delete bitmap;
+            bitmap = nullptr;
+            CPictureDecodeBudget::MarkRefused();
+        }
+    }
+    return bitmap;
+}
+
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadMaskBitmap(const SKey& key)
 {
-    return Wrap(mOwner.GetMaskBitmap(key.name.c_str(), key.scale));
+    return LoadWithinBudget([&] { return Wrap(mOwner.GetMaskBitmap(key.name.c_str(), key.scale)); });
 }
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadAlphaMaskBitmap(const SKey& key)
 {
-    return mOwner.GetAlphaMaskBitmap(key.name.c_str(), key.scale);
+    return LoadWithinBudget([&] { return mOwner.GetAlphaMaskBitmap(key.name.c_str(), key.scale); });
 }
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadImageBitmap(const SKey& key, bool& transparent)
 {
-    return Wrap(mOwner.GetImageBitmap(key.name.c_str(), &transparent, key.scale));
+    return LoadWithinBudget([&] { return Wrap(mOwner.GetImageBitmap(key.name.c_str(), &transparent, key.scale)); });
 }
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadJoinedImageBitmap(const char* name1, const char* name2, bool& failed,
                                                                     bool& transparent, double scale)
 {
     failed = false;
-    return Wrap(mOwner.GetJoinedImageBitmap(name1, name2, &transparent, scale));
+    return LoadWithinBudget([&] { return Wrap(mOwner.GetJoinedImageBitmap(name1, name2, &transparent, scale)); });
 }
 
 // ---- the drawable

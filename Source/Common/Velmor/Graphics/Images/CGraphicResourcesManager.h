@@ -71,6 +71,9 @@ protected:
 
     void PurgeOwn(bool force);
     void PurgeOwnIfOverBudget();
+    /** Whether a picture a budget refused is remembered as failed: a client's own cache does (its
+        budget stays spent), the process-wide one does not (another skin may have room). */
+    virtual bool RemembersBudgetRefusals() const { return false; }
 
 private:
     ISharedBitmap* Insert(CMap& map, int64_t& memory, const SKey& key, ISharedBitmap* bitmap, bool transparent);
@@ -103,8 +106,15 @@ protected:
 class CGraphicResourcesManagerProxy final : public CGraphicResourcesManagerBase
 {
 public:
+    /** What the decoded pictures and masks of one client (one skin) may take in all. */
+    static constexpr int64_t kDefaultPictureBudget = int64_t(256) << 20;
+
     explicit CGraphicResourcesManagerProxy(IGraphicResourcesManager& owner) : mOwner(owner) {}
     ~CGraphicResourcesManagerProxy() override;
+
+    /** Past the budget a picture is refused (its place stays empty) with a warning, before the
+        owner decodes it when it has not yet. */
+    void SetPictureBudget(int64_t bytes) { mPictureBudget = bytes; }
 
     void PurgeResources(bool force) override;
     void PurgeIfOverBudget() override;
@@ -117,7 +127,12 @@ protected:
                                          double scale) override;
 
 private:
+    template <typename TLoad>
+    ISharedBitmap* LoadWithinBudget(TLoad load);
+    bool RemembersBudgetRefusals() const override { return true; }
+
     IGraphicResourcesManager& mOwner;
+    int64_t mPictureBudget = kDefaultPictureBudget;
 };
 
 /** A managed picture shown at the drawable's size; fetched again when the surface's device scale

@@ -2,6 +2,8 @@
 
 #include "Velmor/Graphics/Images/SVGRendering.h"
 
+#include "Velmor/System/Files/COutsideFile.h"
+
 #include "Platform/Bitmap/BitmapContext.h"
 
 #include <csetjmp>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -19,6 +22,9 @@ namespace Velmor::Graphics
 
 namespace
 {
+
+thread_local CPictureDecodeBudget* tBudget = nullptr;
+thread_local bool tRefused = false;
 
 void SetFlag(bool* flag, bool value)
 {
@@ -42,10 +48,14 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
     source->offset += length;
 }
 
+// A refused or damaged picture is the caller's to report: libpng's own messages go nowhere.
+void QuietPNGError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietPNGWarning(png_structp, png_const_charp) {}
+
 // Decodes with libpng from a file or memory. The locals that live across setjmp are volatile.
 BitmapContextRef DecodePNG(FILE* file, SMemorySource* memory, bool* transparent)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietPNGError, QuietPNGWarning);
     if (png == nullptr)
     {
         SetFlag(transparent, false);
@@ -95,7 +105,8 @@ BitmapContextRef DecodePNG(FILE* file, SMemorySource* memory, bool* transparent)
         png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const Core::C2DSize size(static_cast<int>(width), static_cast<int>(height));
-    if (!IsBitmapSizeAllowed(size, 32) || png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
+    if (!IsBitmapSizeAllowed(size, 32) || png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4 ||
+        !CPictureDecodeBudget::Take(int64_t(width) * height * 4))
         png_error(png, "picture size refused");
     context = CreateFlippedBitmapContext(size, 32);
     if (context == nullptr)
@@ -195,7 +206,8 @@ BitmapContextRef DecodeJPEG(const uint8_t* data, size_t size)
     jpeg_read_header(&info, TRUE);
     const Core::C2DSize pictureSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
     const int64_t pixelBytes = NativeBytesPerRow(32, pictureSize.width) * pictureSize.height;
-    if (!IsBitmapSizeAllowed(pictureSize, 32) || pixelBytes + JPEGCoefficientBytes(info) > kMaxBitmapBytes)
+    if (!IsBitmapSizeAllowed(pictureSize, 32) || pixelBytes + JPEGCoefficientBytes(info) > kMaxBitmapBytes ||
+        !CPictureDecodeBudget::Take(pixelBytes))
     {
         jpeg_destroy_decompress(&info);
         return nullptr;
@@ -220,24 +232,49 @@ BitmapContextRef DecodeJPEG(const uint8_t* data, size_t size)
     return context;
 }
 
+// A picture file is read whole from one descriptor: a regular file within the picture bound.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long length = ok ? std::ftell(file) : -1;
-    ok = ok && length >= 0 && length <= kMaxBitmapBytes && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok)
-    {
-        bytes.resize(static_cast<size_t>(length));
-        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
-    std::fclose(file);
-    return ok;
+    System::COutsideFile file = System::COutsideFile::Open(path, System::EOutsideFile::Picture);
+    return file.ReadAll(bytes);
 }
 
 } // namespace
+
+CPictureDecodeBudget::CPictureDecodeBudget(int64_t bytes) noexcept : mLimit(bytes), mLeft(bytes), mOuter(tBudget)
+{
+    tBudget = this;
+}
+
+CPictureDecodeBudget::~CPictureDecodeBudget() { tBudget = mOuter; }
+
+bool CPictureDecodeBudget::Take(int64_t bytes) noexcept
+{
+    for (CPictureDecodeBudget* budget = tBudget; budget != nullptr; budget = budget->mOuter)
+        if (bytes > budget->mLeft)
+        {
+            budget->mExceeded = true;
+            tBudget->mExceeded = true;
+            tRefused = true;
+            return false;
+        }
+    for (CPictureDecodeBudget* budget = tBudget; budget != nullptr; budget = budget->mOuter)
+        budget->mLeft -= bytes;
+    return true;
+}
+
+bool CPictureDecodeBudget::TakeRefusal() noexcept { return std::exchange(tRefused, false); }
+
+bool CPictureDecodeBudget::WasRefused() noexcept { return tRefused; }
+
+void CPictureDecodeBudget::MarkRefused() noexcept
+{
+    if (tBudget != nullptr)
+        tBudget->mExceeded = true;
+    tRefused = true;
+}
+
+int64_t CPictureDecodeBudget::GetCurrentLimit() noexcept { return tBudget != nullptr ? tBudget->mLimit : 0; }
 
 void GetPictureExtension(const char* path, char* extension, size_t capacity)
 {
@@ -276,15 +313,14 @@ BitmapContextRef LoadImageFile(const char* path, bool* transparent)
 
 BitmapContextRef LoadPNGFile(const char* path, bool* transparent)
 {
-    FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr)
+    std::vector<uint8_t> bytes;
+    if (path == nullptr || !ReadWholeFile(path, bytes))
     {
         SetFlag(transparent, false);
         return nullptr;
     }
-    BitmapContextRef context = DecodePNG(file, nullptr, transparent);
-    std::fclose(file);
-    return context;
+    SMemorySource source{bytes.data(), bytes.size(), 0};
+    return DecodePNG(nullptr, &source, transparent);
 }
 
 BitmapContextRef LoadPNGData(const void* data, size_t size, bool* transparent)

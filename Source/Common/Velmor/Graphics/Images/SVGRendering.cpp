@@ -1,4 +1,5 @@
 #include "Velmor/Graphics/Images/SVGRendering.h"
+#include "Velmor/Graphics/Images/ImageFiles.h"
 
 #include "Velmor/Core/Text/TextFunctions.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
@@ -12,6 +13,7 @@
 #include "Velmor/Graphics/Drawing/IDrawTransform.h"
 #include "Velmor/Graphics/Drawing/IGradientDrawPattern.h"
 #include "Velmor/Graphics/Bitmaps/IRGBPixelAccess.h"
+#include "Velmor/System/Files/COutsideFile.h"
 
 #include "Platform/SVG/SVGParser.h"
 
@@ -327,19 +329,11 @@ BitmapContextRef RenderSVGFileToBitmap(const char* path, bool* transparent, doub
         *transparent = true;
     if (path == nullptr)
         return nullptr;
+    // Read whole from one descriptor: a regular file within the picture bound, never a pipe or
+    // a device's endless bytes.
     std::vector<char> bytes;
-    if (FILE* file = std::fopen(path, "rb"))
-    {
-        char buffer[16384];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
-        {
-            bytes.insert(bytes.end(), buffer, buffer + n);
-            if (bytes.size() > static_cast<size_t>(kMaxBitmapBytes))
-                break;
-        }
-        std::fclose(file);
-    }
-    else
+    System::COutsideFile file = System::COutsideFile::Open(path, System::EOutsideFile::Picture);
+    if (!file.ReadAll(bytes))
         return nullptr;
     return RenderSVGDataToBitmap(bytes.data(), bytes.size(), transparent, scale);
 }
@@ -355,7 +349,8 @@ BitmapContextRef RenderSVGDataToBitmap(const void* data, size_t size, bool* tran
         return nullptr;
     const double w = std::round(image->GetWidth() * scale), h = std::round(image->GetHeight() * scale);
     // Sizes come from the file and the skin: checked before anything is made.
-    if (!(w >= 1) || !(h >= 1) || w > kMaxBitmapSide || h > kMaxBitmapSide)
+    if (!(w >= 1) || !(h >= 1) || w > kMaxBitmapSide || h > kMaxBitmapSide ||
+        !CPictureDecodeBudget::Take(static_cast<int64_t>(w) * static_cast<int64_t>(h) * 4))
         return nullptr;
     BitmapContextRef context = CreateFlippedBitmapContext(Core::C2DSize(static_cast<int>(w), static_cast<int>(h)), 32);
     if (context == nullptr)

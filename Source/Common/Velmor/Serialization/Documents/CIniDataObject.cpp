@@ -1,6 +1,7 @@
 #include "Velmor/Serialization/Documents/CIniDataObject.h"
 
 #include "Velmor/Serialization/Documents/CIniDocument.h"
+#include "Velmor/System/Files/COutsideFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,26 +11,6 @@ namespace Velmor::Serialization
 {
 namespace
 {
-
-struct CCloseFile
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-bool ReadWholeFile(const char* path, std::string& out)
-{
-    std::unique_ptr<std::FILE, CCloseFile> file(std::fopen(path, "rb"));
-    if (!file)
-        return false;
-    char buffer[16384];
-    for (;;)
-    {
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-        out.append(buffer, got);
-        if (got < sizeof buffer)
-            return std::ferror(file.get()) == 0;
-    }
-}
 
 bool IsLineBlank(const char* first, const char* last)
 {
@@ -96,7 +77,7 @@ CIniDataObject::~CIniDataObject() = default;
 bool CIniDataObject::LoadFile(const char* path)
 {
     std::string text;
-    if (path == nullptr || !ReadWholeFile(path, text))
+    if (path == nullptr || !System::ReadOutsideFile(path, System::EOutsideFile::Preset, text))
         return false;
     // A UTF-8 signature (the text is used as bytes anyway) is dropped also behind blank space:
     // kept there, it would begin the first key and be taken as a signature once saved and loaded.

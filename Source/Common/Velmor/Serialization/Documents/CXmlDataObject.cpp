@@ -191,28 +191,17 @@ const char* CXmlDataObject::GetRootName() const
     return root != nullptr && root->Name() != nullptr ? root->Name() : "";
 }
 
-bool CXmlDataObject::LoadFile(const char* path)
+bool CXmlDataObject::LoadFile(const char* path, System::EOutsideFile kind)
 {
     mDocument->Clear();
     mElement = nullptr;
     mLoadError = kUnreadable;
     if (path == nullptr)
         return false;
-    // Read here, not by the parser, so that the text is checked before it is parsed; as the
-    // parser would, only a regular file's bytes, never a device's or a pipe's endless ones.
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return false;
-    struct stat status = {};
+    // Read here, not by the parser, so that the text is checked before it is parsed: only a
+    // regular file within its kind's bound, never a device's, a pipe's or a sparse file's bytes.
     std::string text;
-    bool read = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
-    if (read)
-    {
-        text.resize(static_cast<std::size_t>(status.st_size));
-        read = std::fread(text.data(), 1, text.size(), file) == text.size();
-    }
-    std::fclose(file);
-    if (!read)
+    if (!System::ReadOutsideFile(path, kind, text))
         return false;
     mLoadError = "";
     return ParseChecked(text.c_str(), text.size());

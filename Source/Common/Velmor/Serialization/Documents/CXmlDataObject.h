@@ -2,6 +2,7 @@
 
 #include "Velmor/Serialization/Documents/CXmlBaseDataObject.h"
 #include "Velmor/Serialization/Documents/CXmlDocHolder.h"
+#include "Velmor/System/Files/COutsideFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +28,9 @@ public:
         an element has more than kMaxAttributesPerElement attributes (found before parsing, in
         one pass over the text). */
     bool Parse(const char* text, std::int64_t size = -1);
-    /** Parse over the file's bytes; false too when the file cannot be read. */
-    bool LoadFile(const char* path);
+    /** Parse over the file's bytes, opened as a file from outside of that kind; false too when
+        the file cannot be read or is refused (not a regular file, larger than the kind's bound). */
+    bool LoadFile(const char* path, System::EOutsideFile kind = System::EOutsideFile::Preset);
     /** Why the last Parse or LoadFile failed, in words; "" after one that succeeded. */
     const char* GetLoadError() const noexcept;
     /** Writes the document indented, one element per line. */

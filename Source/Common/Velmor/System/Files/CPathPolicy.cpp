@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -223,16 +224,22 @@ bool CPathPolicy::ReadFile(std::string_view path, std::size_t maxBytes, std::str
     struct stat status = {};
     if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
+    // A sparse file of gigabytes says so before a byte of it is read.
+    if (static_cast<std::uint64_t>(status.st_size) > maxBytes)
+        return false;
     char buffer[16384];
     for (;;)
     {
         const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got <= 0 || text.size() + static_cast<std::size_t>(got) > maxBytes)
+        {
+            // Grew past the bound while read, or failed: nothing half read is handed on.
+            if (got != 0)
+                text.clear();
             return got == 0;
-        if (text.size() + static_cast<std::size_t>(got) > maxBytes)
-            return false;
+        }
         text.append(buffer, static_cast<std::size_t>(got));
     }
 }

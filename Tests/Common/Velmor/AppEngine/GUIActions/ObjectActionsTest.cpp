@@ -1,4 +1,6 @@
 #include "GUIActionsFixture.h"
+#include "Support/CTemporaryFolder.h"
+#include "Support/HostileFiles.h"
 #include "Velmor/AppEngine/GUIActions/CObjectTransfer.h"
 #include "Velmor/AppEngine/GUIActions/GUIActionSupport.h"
 #include "Velmor/GUI/GUIBackend.h"
@@ -183,6 +185,83 @@ TEST_F(ObjectActionsTest, FilesAndPastedTextsPastTheBoundAreRefused)
     Run("paste");
     EXPECT_EQ(Text("s"), "one");
     EXPECT_EQ(Boxes(), "Load File Error: Could not load data from file. | Paste Error: Could not paste data from clipboard.");
+}
+
+/** Whatever names the path, a skin reads only its own folder, the bundle's data folder and the
+    user's data folder: a planted file elsewhere is never read, through a link neither. */
+TEST_F(ObjectActionsTest, LoadObjectReadsOnlyUnderTheReadRoots)
+{
+    const Velmor::Testing::CTemporaryFolder elsewhere;
+    const fs::path data = mFolder / "user";
+    fs::create_directories(data);
+    SetUserDataFolder(data.c_str());
+    ASSERT_TRUE(Load(std::string(kObjects) + "<ACTION type='SaveObject' id='save' object_id='p' file_path='" +
+                     (data / "export.xml").string() + "'/>"))
+        << Log();
+    Find<ICaptureParam>("p")->SetValue(7);
+    Run("save");
+    const std::string exported = Slurp((data / "export.xml").string());
+    ASSERT_NE(exported.find("<Export"), std::string::npos);
+    AppEngine::Testing::WriteFile(elsewhere / "secret.xml", exported);
+    AppEngine::Testing::WriteFile((mFolder / "own.xml"), exported);
+    fs::create_symlink(elsewhere / "secret.xml", data / "leak.xml");
+    const struct
+    {
+        std::string path;
+        bool read;
+    } cases[] = {
+        {elsewhere / "secret.xml", false},
+        {(data / "leak.xml").string(), false},
+        {(data / "../../" / fs::path(elsewhere.Path()).filename() / "secret.xml").string(), false},
+        {(data / "export.xml").string(), true}, // the user's data folder
+        {(mFolder / "own.xml"), true}, // the skin's own folder
+    };
+    for (const auto& test : cases)
+        for (const bool fromString : {false, true})
+        {
+            SCOPED_TRACE(test.path + (fromString ? " from a string" : ""));
+            model.Clear();
+            log.Clear();
+            const std::string action = fromString ? "file_path_string_id='path'" : "file_path='" + test.path + "'";
+            ASSERT_TRUE(Load(std::string(kObjects) + "<STRING id='path'/><ACTION type='LoadObject' id='load' object_id='q' " +
+                             action + " root_path='" + mFolder.Path() + ";" + elsewhere.Path() + "'/>"))
+                << Log();
+            Find<ICaptureString>("path")->SetValue(test.path.c_str());
+            Run("load");
+            EXPECT_EQ(Value("q"), test.read ? 7 : 2);
+            if (!test.read)
+                EXPECT_NE(Log().find("Refused file path"), std::string::npos) << Log();
+        }
+}
+
+/** An exported object's file as a downloaded skin can carry it: refused at once, the object as
+    it was, beside its twin, which loads. */
+TEST_F(ObjectActionsTest, AHostileObjectFileLeavesTheObjectAsItWas)
+{
+    ASSERT_TRUE(Load(std::string(kObjects) + "<ACTION type='SaveObject' id='save' object_id='p' file_path='" +
+                     (mFolder / "twin.xml") + "'/><STRING id='path'/><ACTION type='LoadObject' id='load' object_id='q' "
+                     "file_path_string_id='path'/>"))
+        << Log();
+    Find<ICaptureParam>("p")->SetValue(7);
+    Run("save");
+    const std::string exported = Slurp(mFolder / "twin.xml");
+    int index = 0;
+    for (const Velmor::Testing::EHostileFile kind : Velmor::Testing::kHostileFiles)
+    {
+        SCOPED_TRACE(Velmor::Testing::HostileFileName(kind));
+        const std::string hostile = mFolder / ("hostile" + std::to_string(index++) + ".xml");
+        ASSERT_TRUE(Velmor::Testing::MakeHostileFile(kind, hostile, exported));
+        Find<ICaptureParam>("q")->SetValue(2);
+        Find<ICaptureString>("path")->SetValue(hostile.c_str());
+        const Velmor::Testing::SBoundedRun refused = Velmor::Testing::RunOnThreadWithin(
+            std::chrono::seconds(20), [&] { Run("load"); return static_cast<int>(Value("q")); }, "a hostile object file");
+        EXPECT_EQ(refused.result, 2);
+        EXPECT_LT(refused.seconds, 1.0);
+        EXPECT_LT(refused.allocatedBytes, std::int64_t(1) << 20);
+        Find<ICaptureString>("path")->SetValue((mFolder / "twin.xml").c_str());
+        Run("load");
+        EXPECT_EQ(Value("q"), 7);
+    }
 }
 
 TEST_F(ObjectActionsTest, AFailedSaveShowsTheSaveError)

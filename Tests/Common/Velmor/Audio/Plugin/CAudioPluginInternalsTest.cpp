@@ -2,6 +2,7 @@
 #include "Support/AllocationCounter.h"
 #include "Support/CRecordingWriteStream.h"
 #include "Support/CTemporaryFolder.h"
+#include "Support/HostileFiles.h"
 #include "Velmor/Audio/DSP/AudioData/CAudioData.h"
 #include "Velmor/Audio/DSP/AudioData/CAudioDataPropertyValue.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
@@ -32,6 +33,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -527,6 +529,50 @@ TEST_F(AudioPluginInternalsTest, BanksStepsAndTheUserDefault)
     internals->DeleteDefaultPreset();
     internals->SetupProcessing(setup, 48000.0);
     EXPECT_EQ(adapters->GetItem(1).GetValue(), 1.0);
+}
+
+// The user's "Default.preset" as a downloaded pack can leave it (a named pipe, a link to a device,
+// a sparse file of gigabytes, a folder): the instance is created at its defaults at once, reading
+// nothing of it, beside its twin holding the same first bytes, which loads.
+TEST_F(AudioPluginInternalsTest, AHostileUserDefaultPresetLeavesANewInstanceAtItsDefaults)
+{
+    Create();
+    adapters->GetItem(1).SetValue(0.125);
+    ASSERT_TRUE(internals->SaveDefaultPreset());
+    internals.reset();
+    adapters.reset();
+    const std::string path = config.paths.user + "Default.preset";
+    std::string twin;
+    {
+        std::ifstream in(path, std::ios::binary);
+        twin.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(twin.empty());
+    // 1: the preset loaded; 0: the instance stands at its defaults.
+    const auto createAndSetUp = [&] {
+        Create();
+        DSP::CProcessSetup setup;
+        setup.resetToDefaults = true;
+        internals->SetupProcessing(setup, 48000.0);
+        const double value = adapters->GetItem(1).GetValue();
+        internals.reset();
+        adapters.reset();
+        return value == 0.125 ? 1 : value == 1.0 ? 0 : 2;
+    };
+    constexpr auto kLimit = std::chrono::seconds(20);
+    const Velmor::Testing::SBoundedRun loaded = Velmor::Testing::RunOnThreadWithin(kLimit, createAndSetUp, "the twin preset");
+    EXPECT_EQ(loaded.result, 1);
+    for (const Velmor::Testing::EHostileFile kind : Velmor::Testing::kHostileFiles)
+    {
+        SCOPED_TRACE(Velmor::Testing::HostileFileName(kind));
+        std::filesystem::remove(path);
+        ASSERT_TRUE(Velmor::Testing::MakeHostileFile(kind, path, twin));
+        const Velmor::Testing::SBoundedRun refused = Velmor::Testing::RunOnThreadWithin(kLimit, createAndSetUp, Velmor::Testing::HostileFileName(kind));
+        EXPECT_EQ(refused.result, 0);
+        EXPECT_LT(refused.seconds, loaded.seconds + 0.25);
+        EXPECT_LT(refused.allocatedBytes, loaded.allocatedBytes + (std::int64_t(1) << 20));
+        std::filesystem::remove(path);
+    }
 }
 
 TEST_F(AudioPluginInternalsTest, ProgramChangeLoadsOnTheLoopAndAControlChangeWithdrawsIt)

@@ -183,6 +183,7 @@ int CSkinBuildState::ClampLength(int value, int lowest, const char* name) const
 bool CSkinBuildState::BeginRoot(const SkinAttributes& attributes, bool modelOnly)
 {
     mModelOnly = modelOnly;
+    mWidgetsBuilt = 0;
     const bool ok = mModelFactory.BeginRootModel(attributes);
     // Nothing opens while the skin is built.
     ISkinWidgetOpenList& openList = mSkinUI.GetWidgetOpenList();
@@ -381,13 +382,32 @@ void CSkinBuildState::PrepareLightWidget(GUI::CLightWidget& widget, const SkinAt
         mSkinUI.AddLightWidget(&widget);
 }
 
+bool CSkinBuildState::CountWidget()
+{
+    if (++mWidgetsBuilt <= mMaxWidgets)
+        return true;
+    const std::vector<std::string>& templates = mParser.GetInstanceNames();
+    std::string where = " outside every template";
+    if (!templates.empty())
+    {
+        where = " in the template '" + templates.back() + "'";
+        if (templates.size() > 1)
+            where += " (used by '" + templates.front() + "')";
+    }
+    mParser.StopParse("The skin builds more than " + std::to_string(mMaxWidgets) + " widgets: the one past them is" +
+                      where + "; the parse stops");
+    return false;
+}
+
 bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttributes& attributes,
                                        const SPlacement& placement, bool registerWidget)
 {
+    // Placed all the same, so that it has its owner; the parse stops after this element.
+    const bool counted = CountWidget();
     const SWidgetEntry current = CurrentWidgetEntry();
     // Directly inside a window there is nothing to draw a light widget in: it gets a native host.
     if (current.lightHost == nullptr && current.nativeWidget == nullptr && current.window != nullptr && !mModelOnly)
-        return PlaceLightWidgetAdapter(widget, attributes, placement, registerWidget);
+        return PlaceLightWidgetAdapter(widget, attributes, placement, registerWidget) && counted;
     GUI::CLightWidget* after = !mSeconds.empty() ? mSeconds.back().lightHost : nullptr;
     if (current.lightHost != nullptr && current.lightHost != &widget)
         current.lightHost->AddChild(widget, false, after);
@@ -398,7 +418,7 @@ bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttr
         new GUI::Widgets::CLightWidgetLayoutCell(widget, shape.hMargin, shape.vMargin, shape.spacing, shape.type),
         attributes, placement);
     PushWidgetFrame({current.window, current.nativeWidget, &widget, false}, {});
-    return ok && events;
+    return ok && events && counted;
 }
 
 bool CSkinBuildState::PlaceLightWidgetAdapter(GUI::CLightWidget& widget, const SkinAttributes& attributes,
@@ -548,6 +568,7 @@ bool CSkinBuildState::QueueOpenWindowCommand(GUI::IChildCreate& object)
 bool CSkinBuildState::PlaceNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes,
                                         const SPlacement& placement, bool registerWidget)
 {
+    const bool counted = CountWidget();
     const SWidgetEntry current = CurrentWidgetEntry();
     const SCellShape shape = ReadCellShape(attributes);
     const bool ok = AddWidgetCell(
@@ -559,7 +580,7 @@ bool CSkinBuildState::PlaceNativeWidget(GUI::CWidget& widget, const SkinAttribut
         mSkinUI.AddWidget(&widget);
     }
     PushWidgetFrame({current.window, &widget, nullptr, false}, {});
-    return ok;
+    return ok && counted;
 }
 
 } // namespace Velmor::AppEngine::Detail

@@ -193,12 +193,21 @@ public:
     /** Queues the creation of a window or other native child object in the current parent. */
     bool QueueOpenWindowCommand(GUI::IChildCreate& object);
 
+    /** The widgets one skin builds in all (light and native): past it the parse stops with an
+        error naming the template that made the widget, so that a small skin of nested templates
+        cannot hold the host for minutes. */
+    static constexpr int kDefaultMaxWidgets = 20'000;
+    int mMaxWidgets = kDefaultMaxWidgets;
+    /** Counts one more widget; false (the parse stopped) when it is one past the budget. */
+    bool CountWidget();
+
     const SWidgetEntry& CurrentWidgetEntry() const;
     /** The value within [lowest, kMaxSkinSide]; a warning naming the attribute when it was not. */
     int ClampLength(int value, int lowest, const char* name) const;
 
     bool mRootFontReset = false;
     double mElementScale = 1.0;
+    int mWidgetsBuilt = 0;
     CSkinParser& mParser;
     Core::IMessageLog* mLog;
     CSkinModelFactory mModelFactory;

@@ -3,6 +3,7 @@
 #include "Platform/AudioFile/CAudioFileReader.h"
 #include "Platform/AudioFile/Resampling.h"
 #include "Velmor/Audio/DSP/AudioData/CAudioData.h"
+#include "Velmor/System/Files/COutsideFile.h"
 
 #include <algorithm>
 #include <memory>
@@ -15,7 +16,8 @@ CAudioData* ReadAudioFileWithPlatformDecoder(const char* path, double sampleRate
 {
     namespace AudioFile = Platform::AudioFile;
     AudioFile::CAudioFileReader reader;
-    if (!reader.Open(path))
+    System::COutsideFile file = System::COutsideFile::Open(path, System::EOutsideFile::Audio);
+    if (!file.IsOpen() || !reader.Open(file.Release()))
         return nullptr;
     const int channels = reader.GetChannels();
     const double fileRate = reader.GetSampleRate();

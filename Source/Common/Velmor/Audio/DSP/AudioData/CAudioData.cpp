@@ -1,4 +1,5 @@
 #include "Velmor/Audio/DSP/AudioData/CAudioData.h"
+#include "Velmor/System/Files/COutsideFile.h"
 
 #include "Platform/AudioFile/AudioFileReading.h"
 #include "Platform/AudioFile/CFloatWavWriter.h"
@@ -140,7 +141,9 @@ CAudioData* CAudioData::LoadFromFile(const char* path, const char* extension, do
     if (kind == ".wav" || kind == ".flac")
     {
         AudioFile::SInterleavedAudio audio;
-        const bool read = kind == ".wav" ? AudioFile::ReadWavFile(path, audio) : AudioFile::ReadFlacFile(path, audio);
+        const System::COutsideFile file = System::COutsideFile::Open(path, System::EOutsideFile::Audio);
+        const int fd = file.GetDescriptor();
+        const bool read = fd >= 0 && (kind == ".wav" ? AudioFile::ReadWavFile(fd, audio) : AudioFile::ReadFlacFile(fd, audio));
         if (!read)
             return nullptr;
         data.reset(FromFile(audio));
