@@ -11,7 +11,9 @@ include only interfaces of areas.
 
 Two walls stand beside that graph. The engine areas (ENGINE_AREAS: what runs or builds the sound)
 never include a header of the GUI, graphics or X11 areas, nor a windowing or drawing library's,
-interfaces (I*.h) aside; the VST3 wrapper's editor files are the GUI's side of it. The toolkit's
+interfaces (I*.h) aside; the VST3 wrapper's editor files are the GUI's side of it. Nor does an engine
+area link a library of that drawn tier, directly or through what it links (DEPS and PRIVATE_DEPS, and
+theirs): a library in the closure brings its objects into the half hosts load. The toolkit's
 private layer (GUI/Private headers, the GUI::Private namespace) is named only inside GUI and its
 backends (PRIVATE_GUI_USERS); everyone else uses the public names of GUI/GUIBackend.h.
 
@@ -48,13 +50,15 @@ OLD_WORDS = re.compile(r"\bGUI(?:[ -]|\s*\n\s*(?://+|\*)?\s*)thread\b", re.IGNOR
 VELMOR = "Source/Common/Velmor/"
 # What runs or builds the sound: no GUI, graphics or X11 header reaches it (interfaces aside).
 ENGINE_AREAS = (VELMOR + "Audio/DSP", VELMOR + "Audio/Plugin", VELMOR + "Audio/PluginHost",
-                "Source/Plugins/Kordrax", "Source/Ext/VST3Plugin")
+                "Source/Plugins/Kordrax", "Source/Plugins/Kordrax/Bundle", "Source/Ext/VST3Plugin")
 # The VST3 wrapper's view and the run loop it lends the editor are the GUI's side of the wrapper.
 ENGINE_EXEMPT = re.compile(r"^Source/Ext/VST3Plugin/(?:.*/)?C\w*(?:Editor|RunLoop)\w*\.(?:h|cpp)$")
-# Areas whose headers the engine never includes: the drawing and windowing stack and what sits on it.
+# The drawn tier, whose headers the engine never includes and whose libraries it never links: the
+# drawing and windowing stack and what sits on it.
 GUI_STACK = (VELMOR + "Graphics", VELMOR + "GUI", VELMOR + "Layout", VELMOR + "ScriptLibraries",
              VELMOR + "DataModel/GUIWidgets", VELMOR + "DataModel/Controls", VELMOR + "AppEngine/GUIActions",
              VELMOR + "AppEngine/SkinUI", VELMOR + "AppEngine/CustomWidgets", VELMOR + "Audio/Plugin/SkinGUI",
+             VELMOR + "Audio/PluginHost/SlotUI", "Source/Ext/VST3Plugin/Editor", "Source/Plugins/Kordrax/Editor",
              "Source/Platform/X11", "Source/Platform/HeadlessGUI", "Source/Platform/OffscreenGL",
              "Source/Platform/Bitmap", "Source/Platform/Fonts", "Source/Platform/SVG")
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>', re.MULTILINE)
@@ -179,6 +183,27 @@ def thread_words(path, text):
         if first.startswith("//") and second.startswith("//") and OLD_WORDS.search(first + "\n" + second) \
                 and not OLD_WORDS.search(first) and not OLD_WORDS.search(second):
             found.append(f'{path}:{index + 1}: "GUI thread" is the [main thread] (docs/threads.md)')
+    return found
+
+
+def link_offences(areas, public, private):
+    """Each engine area whose link closure holds a library of the drawn tier, with the way to it."""
+    found = []
+    for area in areas:
+        if area not in ENGINE_AREAS:
+            continue
+        way = {area: [area]}
+        queue = [area]
+        while queue:
+            current = queue.pop(0)
+            for dep in public.get(current, []) + private.get(current, []):
+                if dep not in way:
+                    way[dep] = way[current] + [dep]
+                    queue.append(dep)
+        for library in sorted(way, key=lambda a: (len(way[a]), a)):
+            if library != area and in_folder(library, GUI_STACK):
+                steps = " -> ".join(short(a) for a in way[library])
+                found.append(f"{area}: links {short(library)} ({steps}): the engine never links the drawn tier")
     return found
 
 
@@ -366,6 +391,8 @@ def main(argv=None):
                 where = header_area or os.path.dirname(header)
                 errors.append(f'{path}: includes "{include}" of {where}, not among its dependencies')
             errors += engine_offences(path, text, area, header_areas)
+
+    errors += link_offences(areas, public, private)
 
     if all(area in public for area in areas) and not any("no CMakeLists" in e or "no velmor_add_library" in e for e in errors):
         check_architecture(generated_architecture(areas, public, private), args.write_docs, errors)

@@ -1,4 +1,4 @@
-#include "Velmor/GUI/Widgets/WidgetCellValues.h"
+#include "Velmor/AppEngine/SkinUI/WidgetCellValues.h"
 
 #include "Velmor/AppEngine/Connect/CAppObjectsDictionary.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
@@ -19,7 +19,7 @@
 
 #include <unistd.h>
 
-namespace Velmor::GUI::Widgets
+namespace Velmor::AppEngine
 {
 namespace
 {
@@ -30,7 +30,7 @@ TEST(WidgetCellValuesTest, VisibleWritesTheWidgetsWishAndNotifiesEveryWrite)
 {
     GUI::CWidget widget;
     widget.SetSize({30, 20});
-    CWidgetLayoutCell cell(widget, 0, 0, 0, 1);
+    GUI::Widgets::CWidgetLayoutCell cell(widget, 0, 0, 0, 1);
     auto visible = CreateWidgetCellVisibleParam(cell, "knob.visible");
     EXPECT_STREQ(visible->GetInfo().GetName(), "knob.visible");
     EXPECT_EQ(visible->GetInfo().GetMaxValue(), 1.0);
@@ -78,7 +78,7 @@ struct CFileSelectMenu
     DataModel::Objects::CCaptureString name;
     DataModel::Objects::CCaptureParam root;
     GUI::CMenu menu{"Presets"};
-    CDirectoryMenuBuilder builder{menu};
+    GUI::Widgets::CDirectoryMenuBuilder builder{menu};
     CoreUtilities::CMemMessageLog log;
     AppEngine::CAppObjectsDictionary objects{&log};
 };
@@ -116,4 +116,4 @@ TEST(WidgetCellValuesTest, FileSelectMenuConnectAndRefreshCommands)
 }
 
 } // namespace
-} // namespace Velmor::GUI::Widgets
+} // namespace Velmor::AppEngine

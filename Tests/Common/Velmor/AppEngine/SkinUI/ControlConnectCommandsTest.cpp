@@ -1,4 +1,4 @@
-#include "Velmor/AppEngine/Connect/ControlConnectCommands.h"
+#include "Velmor/AppEngine/SkinUI/ControlConnectCommands.h"
 
 #include "Velmor/AppEngine/Connect/CAppObjectsDictionary.h"
 #include "Velmor/Core/Commands/TCommand.h"

@@ -1,11 +1,14 @@
-#include "Velmor/GUI/Widgets/WidgetCellValues.h"
+#include "Velmor/AppEngine/SkinUI/WidgetCellValues.h"
 
 #include "Velmor/AppEngine/Connect/TConnectCommand.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 
-namespace Velmor::GUI::Widgets
+namespace Velmor::AppEngine
 {
+
+using GUI::Widgets::CDirectoryMenuBuilder;
+using GUI::Widgets::CWidgetLayoutCellBase;
 
 std::unique_ptr<CWidgetCellVisibleWrapper> CreateWidgetCellVisibleParam(CWidgetLayoutCellBase& cell,
                                                                         const char* fullId)
@@ -23,12 +26,11 @@ std::unique_ptr<CWidgetCellVisibleWrapper> CreateWidgetCellVisibleParam(CWidgetL
 }
 
 std::unique_ptr<Core::TIReturnCommand<bool>> CreateDirectoryMenuConnect(
-    const AppEngine::IConstAppObjectsDictionary& objects, CDirectoryMenuBuilder& builder, EDirectoryMenuObject which,
+    const IConstAppObjectsDictionary& objects, CDirectoryMenuBuilder& builder, EDirectoryMenuObject which,
     const char* id)
 {
     if (id == nullptr)
         return nullptr;
-    using AppEngine::TConnectCommand;
     switch (which)
     {
         case EDirectoryMenuObject::kFilePath:
@@ -44,4 +46,4 @@ std::unique_ptr<Core::TIReturnCommand<bool>> CreateDirectoryMenuConnect(
     return nullptr;
 }
 
-} // namespace Velmor::GUI::Widgets
+} // namespace Velmor::AppEngine
