@@ -1,5 +1,5 @@
 // The parser's side of the XML reader: the size limits and what a reader leaves open. The reader
-// itself (MarkupReader/SkinMarkupReader.cpp) reads a file or a text piece by piece and hands
+// itself (MarkupReader/SkinMarkupReader.cpp, over IMarkupReaderTarget) reads a file or a text piece by piece and hands
 // elements and messages to the parser; it is installed from outside, so that a program (a
 // plug-in's processing half) that reads no markup loads no XML library.
 
@@ -17,7 +17,7 @@ namespace Velmor::AppEngine
 {
 namespace
 {
-std::atomic<CSkinParser::ReadMarkupFunction> gMarkupReader{nullptr};
+std::atomic<ReadMarkupFunction> gMarkupReader{nullptr};
 std::atomic<bool (*)()> gMarkupReaderLoader{nullptr};
 } // namespace
 
@@ -31,7 +31,7 @@ void CSkinParser::SetMarkupReaderLoader(bool (*load)()) noexcept
     gMarkupReaderLoader.store(load);
 }
 
-CSkinParser::ReadMarkupFunction CSkinParser::GetMarkupReader()
+ReadMarkupFunction CSkinParser::GetMarkupReader()
 {
     if (const ReadMarkupFunction read = gMarkupReader.load())
         return read;
@@ -128,7 +128,32 @@ void CSkinParser::RestoreOpenState(const COpenState& open)
     mContentCounter = open.contentCounter;
 }
 
-// ---- Reader callbacks
+// ---- What the reader hands on
+
+IMarkupReaderPosition* CSkinParser::SetReaderPosition(IMarkupReaderPosition* position)
+{
+    IMarkupReaderPosition* const previous = mReader;
+    mReader = position;
+    return previous;
+}
+
+void CSkinParser::StopAtLongValue(const char* element, const char* attribute)
+{
+    mCurrentElementName = element;
+    Abort(LineText() + ": '" + element + "': the value of '" + attribute + "' is longer than " +
+          std::to_string(mLimits.maxAttributeBytes) + " bytes; the parse stops");
+}
+
+void CSkinParser::StopAtMarkupWithoutElement()
+{
+    Abort(LineText() + ": more than " + std::to_string(mLimits.maxMarkupBytes) +
+          " bytes of markup without an element; the parse stops");
+}
+
+void CSkinParser::ReaderFailed(const char* cause)
+{
+    Log(0, cause);
+}
 
 void CSkinParser::ReaderElementBegin(const char* name, const Containers::IConstNamedAttributes& attributes)
 {
