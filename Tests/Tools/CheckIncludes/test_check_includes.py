@@ -30,6 +30,11 @@ FILES = {
     "Source/Common/Velmor/Audio/PluginHost/CHost.cpp": '#include "Velmor/GUI/IWidget.h"\n',
     "Source/Ext/VST3Plugin/Editor/CVST3PlugEditor.cpp": '#include "Velmor/GUI/CWidget.h"\n',
     "Source/Common/Velmor/AppEngine/CApp.cpp": '#include "Velmor/GUI/CWidget.h"\n// runs on the [main thread]\n',
+    "Source/Common/Velmor/Audio/DSP/Filters/CGain.cpp": "",
+    "Tools/VST3Render/Render.cpp": "",
+    "Tests/Common/Velmor/Core/CStringTest.cpp": "",
+    "Tests/Common/Velmor/Audio/DSP/Filters/CGainTest.cpp": "",
+    "Tests/Tools/VST3Render/RenderTest.cpp": "",
 }
 
 
@@ -135,6 +140,40 @@ class CheckIncludesTest(unittest.TestCase):
                 self.assertEqual(status, 1, out)
                 self.assertIn(message + ": the engine never links the drawn tier", out)
         self.assertEqual(self.run_check(), (0, ""))
+
+    def test_a_test_away_from_its_source_is_refused(self):
+        cases = [
+            ("beside its area, not in its source's topic folder", "Tests/Common/Velmor/Audio/DSP/CGainTest.cpp",
+             "Tests/Common/Velmor/Audio/DSP/Filters/CGainTest.cpp"),
+            ("in another area's folder", "Tests/Common/Velmor/GUI/CStringTest.cpp",
+             "Tests/Common/Velmor/Core/CStringTest.cpp"),
+            ("a tool's test outside its tool's folder", "Tests/Tools/RenderTest.cpp",
+             "Tests/Tools/VST3Render/RenderTest.cpp"),
+        ]
+        for name, path, wanted in cases:
+            with self.subTest(name):
+                self.write(path, "")
+                status, out = self.run_check()
+                os.remove(os.path.join(self.root, path))
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"{path}: its source", out)
+                self.assertIn(f"tests mirror their sources: {wanted}", out)
+
+    def test_what_the_mirror_allows(self):
+        cases = [
+            ("a test with no source of its name", {"Tests/Common/Velmor/Core/StringFaultsTest.cpp": ""}),
+            ("a name two areas use, the test at one of them",
+             {"Source/Common/Velmor/GUI/CString.h": "#pragma once\n", "Tests/Common/Velmor/GUI/CStringTest.cpp": ""}),
+            ("a helper that is no test", {"Tests/Common/Velmor/GUI/CStringTestSupport.h": "#pragma once\n"}),
+        ]
+        for name, files in cases:
+            with self.subTest(name):
+                for path, text in files.items():
+                    self.write(path, text)
+                status, out = self.run_check()
+                for path in files:
+                    os.remove(os.path.join(self.root, path))
+                self.assertEqual((status, out), (0, ""))
 
     def test_what_the_walls_allow(self):
         cases = [
