@@ -9,7 +9,7 @@ header is a pure interface (I*.h). A header belongs to the area whose folder hol
 closely; a folder under Source/ outside every area may hold only interfaces, and those may
 include only interfaces of areas.
 
-Two walls stand beside that graph. The engine areas (ENGINE_AREAS: what runs or builds the sound)
+Walls stand beside that graph. The engine areas (ENGINE_AREAS: what runs or builds the sound)
 never include a header of the GUI, graphics or X11 areas, nor a windowing or drawing library's,
 interfaces (I*.h) aside; the VST3 wrapper's editor files are the GUI's side of it. Nor does an engine
 area link a library of that drawn tier, directly or through what it links (DEPS and PRIVATE_DEPS, and
