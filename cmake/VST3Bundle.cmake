@@ -48,6 +48,34 @@ function(velmor_area_closure areasVar othersVar)
     set(${othersVar} ${others} PARENT_SCOPE)
 endfunction()
 
+# -Wl,--no-undefined, which has every symbol of a bundle half resolved at link time, or nothing when
+# a sanitizer's runtime is left to the program that loads the bundle: clang links that runtime into
+# executables only (unless -shared-libsan), g++ links its shared runtime into the module too (unless
+# -static-libasan and the like). Decided from every flag in use, VELMOR_SANITIZER's and those given
+# through CMAKE_CXX_FLAGS or the linker flags (as fuzzing setups do).
+function(velmor_no_undefined_option outVar)
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+    get_directory_property(compileOptions DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)
+    get_directory_property(linkOptions DIRECTORY ${CMAKE_SOURCE_DIR} LINK_OPTIONS)
+    set(flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}} ${CMAKE_SHARED_LINKER_FLAGS}"
+              "${CMAKE_SHARED_LINKER_FLAGS_${config}} ${CMAKE_MODULE_LINKER_FLAGS}"
+              "${CMAKE_MODULE_LINKER_FLAGS_${config}} ${compileOptions} ${linkOptions}")
+    string(JOIN " " flags ${flags})
+    set(runtimeLeftToLoader OFF)
+    if(flags MATCHES "-fsanitize=")
+        if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT flags MATCHES "-shared-libsan")
+            set(runtimeLeftToLoader ON)
+        elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND flags MATCHES "-static-lib(asan|tsan|ubsan|lsan|hwasan)")
+            set(runtimeLeftToLoader ON)
+        endif()
+    endif()
+    if(runtimeLeftToLoader)
+        set(${outVar} "" PARENT_SCOPE)
+    else()
+        set(${outVar} -Wl,--no-undefined PARENT_SCOPE)
+    endif()
+endfunction()
+
 function(velmor_bundle_target_properties target name outputDirectory)
     set_target_properties(${target} PROPERTIES
         PREFIX ""
@@ -115,12 +143,7 @@ ${halves} {
 } VST3_MODULE;
 ")
     set_target_properties(${main} PROPERTIES LINK_DEPENDS ${exports})
-    # Every symbol resolved at link time; except with clang's sanitizers, whose runtime a shared
-    # object leaves to the executable that loads it.
-    set(noUndefined -Wl,--no-undefined)
-    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VELMOR_SANITIZER)
-        set(noUndefined)
-    endif()
+    velmor_no_undefined_option(noUndefined)
     target_link_options(${main} PRIVATE -Wl,--version-script=${exports} -Wl,-Bsymbolic ${noUndefined})
     add_dependencies(${main} ${mainAreas})
 

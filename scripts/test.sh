@@ -36,9 +36,11 @@ jobs=$(nproc)
 # tests in 20 s instead of 47 s on two cores). The test programs' own files compile at -O0 without
 # UBSan's vptr check (cmake/Sanitizers.cmake); the libraries they test keep -Og and every check.
 # Line tables only (-g1): sanitizer reports still name file and line, and compiling takes a third less.
-# Each test program in one unity batch: about a third less compile time (see cmake/Velmor.cmake).
+# Each test program and each library in one unity batch: about a third less compile time than batches
+# of eight (the libraries of the AddressSanitizer build: 610 CPU-seconds instead of 920), at most about
+# 1 GB for the largest; an edit then recompiles its whole library or program (see cmake/Velmor.cmake).
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -Og" "-DCMAKE_C_FLAGS_DEBUG=-g1 -Og"
-        -DVELMOR_TEST_UNITY_BATCH_SIZE=0)
+        -DVELMOR_UNITY_BATCH_SIZE=0 -DVELMOR_TEST_UNITY_BATCH_SIZE=0)
 
 # The scanner is not sanitizer-built: it scans the Release bundle, built as scripts/run.sh builds it.
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null

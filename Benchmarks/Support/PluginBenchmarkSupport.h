@@ -43,7 +43,8 @@ inline PluginsFilters::CKordrax* NewKordrax()
     return new PluginsFilters::CKordrax(PluginsFilters::CKordrax::CConfig{1, true});
 }
 
-/** The product's 92 input parameter descriptions, taken once from a product instance. */
+/** The product's input parameter descriptions (CKordrax::kParamsCount), taken once from a product
+    instance. */
 inline const DSP::IFilter::IParamInfos& ProductInputParams()
 {
     static const std::unique_ptr<PluginsFilters::CKordrax> product(NewKordrax());
@@ -51,7 +52,7 @@ inline const DSP::IFilter::IParamInfos& ProductInputParams()
 }
 
 /** Mono, copies its input to its output and does nothing else; its inputs are the product's
-    parameters, so the internals around it have the product's 93 host parameters. */
+    parameters, so the internals around it have the product's host parameters ("Bypass" and those). */
 class CPassThroughProcessor final : public Velmor::Testing::TTestProcessor<CPassThroughProcessor>
 {
 public:

@@ -26,13 +26,23 @@ namespace PluginsFilters
     equalizer section (itself a chain), the distortion core with its output gain and meter, a
     post section like the pre one, and output gain, limiter and meter. Inputs are the main
     channels then the side-chain channels; the side chain travels beside the main signal in a
-    second set of channels up to the core. It exports 92 parameters, the meters' and dynamics'
-    private outputs, the section and core curves, and two composed "Input EQ" curves.
+    second set of channels up to the core. It exports kParamsCount parameters, the meters' and
+    dynamics' private outputs, the section and core curves, and two composed "Input EQ" curves.
     The structure is built once, in the constructor; all calls are serialised by the owner, and
-    UpdateOutputObjects runs on the model side. */
+    UpdateOutputObjects runs on the model side.
+
+    The exported order is append-only. A parameter's position is its VST3 parameter id, its key in
+    saved states and presets ("p<i>") and its number in skins (param="N"): moving one breaks hosts'
+    automation, users' sessions and their skins. A module added mid-chain is added with AddFilter at
+    its place in the processing order, but its parameters are exported at the end of SetupChain
+    with ExportFilterParam on its item, after every earlier parameter, as the sections' convolvers
+    are; the same holds for outputs and curves. */
 class CKordrax : public Velmor::Audio::DSP::CFilterChain
 {
 public:
+    /** The parameters the chain exports; the host's list has the plug-in's "Bypass" before them. */
+    static constexpr int kParamsCount = 92;
+
     struct CConfig
     {
         int channelsCount = 1;

@@ -1,6 +1,8 @@
 #include "Plugins/Kordrax/CKordrax.h"
 #include "Support/AllocationCounter.h"
 #include "Support/AudioBlock.h"
+#include "Support/CTemporaryFolder.h"
+#include "Support/PluginRig.h"
 #include "Velmor/Audio/DSP/AudioData/CAudioData.h"
 #include "Velmor/Audio/DSP/AudioData/CAudioDataPropertyValue.h"
 #include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
@@ -11,6 +13,7 @@
 #include "Velmor/DataModel/Objects/ValueText/CParamDataToText.h"
 #include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +21,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -67,7 +73,7 @@ enum
     kPostCombMix = 83,
     kPostAnalysis = 85,
     kLimiter = 87,
-    kParamsCount = 92
+    kParamsCount = PluginsFilters::CKordrax::kParamsCount
 };
 // Top-chain items, in processing order.
 enum
@@ -1338,6 +1344,82 @@ TEST(CKordrax, BlocksAllocateNothingAtTheDefaults)
     }
     EXPECT_EQ(counter.GetCount(), 0);
     EXPECT_TRUE(analyzersParked());
+}
+
+/** A parameter of a session saved by the previous release: its position among the host's
+    parameters (0 is the plug-in's "Bypass", the chain's follow), its title and its value. */
+struct SSavedParam
+{
+    int position;
+    const char* title;
+    double value;
+};
+
+// Every position of the previous release, each with a value off its default.
+constexpr SSavedParam kPreviousRelease[] = {
+    {0, "Bypass", 1.0}, {1, "In Gain", -6.6}, {2, "Side Chain", 3.0}, {3, "G Threshold", -59.9},
+    {4, "G Ratio", 16.02}, {5, "G Attack", 785.1}, {6, "G Release", 352.1}, {7, "C Threshold", -22.9},
+    {8, "C Ratio", 0.19}, {9, "C Attack", 453.1}, {10, "C Release", 720.1}, {11, "Makeup Gain", -17.0},
+    {12, "Pre Enable", 0.0}, {13, "Pre LC Frequency", 18069.0}, {14, "Pre LC Slope", 15.0},
+    {15, "Pre LS Frequency", 14420.0}, {16, "Pre LS Gain", -22.2}, {17, "Pre P1 Frequency", 10772.0},
+    {18, "Pre P1 Bandwidth", 7.56}, {19, "Pre P1 Gain", -14.1}, {20, "Pre P2 Frequency", 12993.0},
+    {21, "Pre P2 Bandwidth", 1.58}, {22, "Pre P2 Gain", -6.1}, {23, "Pre P3 Frequency", 15213.0},
+    {24, "Pre P3 Bandwidth", 2.59}, {25, "Pre P3 Gain", 2.0}, {26, "Pre HS Frequency", 17434.0},
+    {27, "Pre HS Gain", -11.3}, {28, "Pre HC Frequency", 13786.0}, {29, "Pre HC Slope", 10.0},
+    {30, "Pre Comb Frequency", 10138.0}, {31, "Pre Comb Mix", 45.5}, {32, "Pre Gain", -16.5},
+    {33, "Pre Analysis", 1.0}, {34, "Kordraxion", 0.0}, {35, "Dyn Range", 39.5}, {36, "Dyn Attack", 331.2},
+    {37, "Dyn Release", 1147.0}, {38, "Dyn Attack Shape", -0.7}, {39, "Dyn Release Shape", 52.7},
+    {40, "Dyn Threshold", 33.0}, {41, "Dyn Ceiling", 59.7}, {42, "Oversample", 1.0}, {43, "Shift Freq", 9503.0},
+    {44, "Shift Amount", 45.0}, {45, "X+ Down", 0.27}, {46, "Y+ Down", 0.53}, {47, "X+ Up", 0.8},
+    {48, "Y+ Up", 0.37}, {49, "Y+ Max", 0.63}, {50, "X- Down", -0.8}, {51, "Y- Down", -0.53}, {52, "X- Up", -0.27},
+    {53, "Y- Up", -0.7}, {54, "Y- Max", -0.43}, {55, "Symmetric", 0.0}, {56, "Smooth", 40.3}, {57, "Rectify", 67.0},
+    {58, "Bit Depth", 29.0}, {59, "Shape Mix", 50.4}, {60, "Drive", 8.48}, {61, "Decimation", 6.0},
+    {62, "Anti Alias", 3.0}, {63, "Mix", 17.2}, {64, "Gain", -4.9}, {65, "Post Enable", 0.0},
+    {66, "Post LC Frequency", 6014.0}, {67, "Post LC Slope", 8.0}, {68, "Post LS Frequency", 17751.0},
+    {69, "Post LS Gain", -10.1}, {70, "Post P1 Frequency", 14103.0}, {71, "Post P1 Bandwidth", 2.09},
+    {72, "Post P1 Gain", -2.0}, {73, "Post P2 Frequency", 16324.0}, {74, "Post P2 Bandwidth", 3.09},
+    {75, "Post P2 Gain", 6.1}, {76, "Post P3 Frequency", 18544.0}, {77, "Post P3 Bandwidth", 4.1},
+    {78, "Post P3 Gain", 14.1}, {79, "Post HS Frequency", 5379.0}, {80, "Post HS Gain", 0.9},
+    {81, "Post HC Frequency", 17117.0}, {82, "Post HC Slope", 3.0}, {83, "Post Comb Frequency", 13469.0},
+    {84, "Post Comb Mix", -64.2}, {85, "Post Gain", -4.3}, {86, "Post Analysis", 1.0}, {87, "Out Gain", -17.6},
+    {88, "Limiter", 0.0}, {89, "Pre IR Mix", 81.4}, {90, "Pre IR Shift", -0.48}, {91, "Post IR Mix", 64.8},
+    {92, "Post IR Shift", -1.14}
+};
+
+/** The state text the previous release wrote for those values ("p<position>" keys). */
+std::string PreviousReleaseState()
+{
+    std::string params;
+    for (const SSavedParam& saved : kPreviousRelease)
+    {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.17g", saved.value);
+        params += " p" + std::to_string(saved.position) + "=\"" + value + "\"";
+    }
+    return "<Preset version=\"4\" MIDIInputDefault=\"1\" MIDIOutputDefault=\"1\"><inputParams count=\"" +
+           std::to_string(std::size(kPreviousRelease)) + "\"" + params + "/><model/></Preset>";
+}
+
+TEST(KordraxParamPositionsTest, AStateOfThePreviousReleaseRestoresTheSameTitledValues)
+{
+    Velmor::Testing::CTemporaryFolder folder;
+    Velmor::Testing::CStaticSettings settings(folder.Path());
+    Velmor::Testing::CPluginInstance instance(new CKordrax({1, true}), settings);
+    Velmor::Serialization::CXmlDataObject state("Preset");
+    const std::string text = PreviousReleaseState();
+    ASSERT_TRUE(state.Parse(text.c_str()));
+    ASSERT_TRUE(instance.internals->DeSerializeState(state));
+
+    // Positions are append-only: a parameter added since comes after these, and each of them
+    // gets back the value saved at its position.
+    std::map<std::string, double> restored;
+    for (int i = 0; i < instance.adapters->GetCount(); ++i)
+        restored[instance.adapters->GetItem(i).GetInfo().GetName()] = instance.adapters->GetItem(i).GetValue();
+    for (const SSavedParam& saved : kPreviousRelease)
+    {
+        ASSERT_EQ(restored.count(saved.title), 1u) << saved.title;
+        EXPECT_NEAR(restored[saved.title], saved.value, 1e-9) << saved.title << " saved at " << saved.position;
+    }
 }
 
 } // namespace

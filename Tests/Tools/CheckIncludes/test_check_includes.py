@@ -14,8 +14,10 @@ AREAS = {
     "Source/Common/Velmor/GUI": "velmor_add_library(GUI DEPS Velmor::Core)",
     "Source/Platform/X11": "velmor_add_library(Platform/X11 DEPS Velmor::GUI)",
     "Source/Common/Velmor/Audio/DSP": "velmor_add_library(Audio/DSP DEPS Velmor::Core)",
-    "Source/Common/Velmor/Audio/PluginHost": "velmor_add_library(Audio/PluginHost DEPS Velmor::Audio::DSP Velmor::GUI)",
-    "Source/Ext/VST3Plugin": "velmor_add_library(Ext/VST3Plugin DEPS Velmor::Audio::DSP Velmor::GUI)",
+    "Source/Common/Velmor/Audio/PluginHost": "velmor_add_library(Audio/PluginHost DEPS Velmor::Audio::DSP)",
+    "Source/Ext/VST3Plugin": "velmor_add_library(Ext/VST3Plugin DEPS Velmor::Audio::DSP)",
+    # The drawn side of the wrapper links the engine's side: that way round is allowed.
+    "Source/Ext/VST3Plugin/Editor": "velmor_add_library(Ext/VST3Plugin/Editor DEPS Velmor::Ext::VST3Plugin Velmor::GUI)",
     "Source/Common/Velmor/AppEngine": "velmor_add_library(AppEngine DEPS Velmor::GUI)",
 }
 FILES = {
@@ -26,8 +28,13 @@ FILES = {
     "Source/Platform/X11/CX11Backend.cpp": '#include "Velmor/GUI/Private/CGUIRunLoop.h"\nGUI::Private::CGUIRunLoop* loop;\n',
     "Source/Common/Velmor/Audio/DSP/CFilter.cpp": '#include "Velmor/Core/CString.h"\n#include <cmath>\n',
     "Source/Common/Velmor/Audio/PluginHost/CHost.cpp": '#include "Velmor/GUI/IWidget.h"\n',
-    "Source/Ext/VST3Plugin/CVST3PlugEditor.cpp": '#include "Velmor/GUI/CWidget.h"\n',
+    "Source/Ext/VST3Plugin/Editor/CVST3PlugEditor.cpp": '#include "Velmor/GUI/CWidget.h"\n',
     "Source/Common/Velmor/AppEngine/CApp.cpp": '#include "Velmor/GUI/CWidget.h"\n// runs on the [main thread]\n',
+    "Source/Common/Velmor/Audio/DSP/Filters/CGain.cpp": "",
+    "Tools/VST3Render/Render.cpp": "",
+    "Tests/Common/Velmor/Core/CStringTest.cpp": "",
+    "Tests/Common/Velmor/Audio/DSP/Filters/CGainTest.cpp": "",
+    "Tests/Tools/VST3Render/RenderTest.cpp": "",
 }
 
 
@@ -108,6 +115,66 @@ class CheckIncludesTest(unittest.TestCase):
                 self.assertIn(message, out)
                 self.assertIn(path, out)
 
+    def test_an_engine_library_linking_the_drawn_tier_is_refused(self):
+        cases = [
+            ("directly", "Source/Common/Velmor/Audio/DSP",
+             "velmor_add_library(Audio/DSP DEPS Velmor::Core Velmor::GUI)", "links GUI (Audio/DSP -> GUI)"),
+            ("through a library it links", "Source/Common/Velmor/Audio/PluginHost",
+             "velmor_add_library(Audio/PluginHost DEPS Velmor::Audio::DSP Velmor::AppEngine)",
+             "links GUI (Audio/PluginHost -> AppEngine -> GUI)"),
+            ("through a library an engine library links", "Source/Common/Velmor/Audio/DSP",
+             "velmor_add_library(Audio/DSP DEPS Velmor::Core Velmor::AppEngine)",
+             "links GUI (Ext/VST3Plugin -> Audio/DSP -> AppEngine -> GUI)"),
+            ("privately", "Source/Ext/VST3Plugin",
+             "velmor_add_library(Ext/VST3Plugin DEPS Velmor::Audio::DSP PRIVATE_DEPS Velmor::Platform::X11)",
+             "links Platform/X11 (Ext/VST3Plugin -> Platform/X11)"),
+        ]
+        for name, area, call, message in cases:
+            with self.subTest(name):
+                lists = f"{area}/CMakeLists.txt"
+                with open(os.path.join(self.root, lists), encoding="utf-8") as f:
+                    kept = f.read()
+                self.write(lists, f"# The area {area}.\n{call}\n")
+                status, out = self.run_check()
+                self.write(lists, kept)
+                self.assertEqual(status, 1, out)
+                self.assertIn(message + ": the engine never links the drawn tier", out)
+        self.assertEqual(self.run_check(), (0, ""))
+
+    def test_a_test_away_from_its_source_is_refused(self):
+        cases = [
+            ("beside its area, not in its source's topic folder", "Tests/Common/Velmor/Audio/DSP/CGainTest.cpp",
+             "Tests/Common/Velmor/Audio/DSP/Filters/CGainTest.cpp"),
+            ("in another area's folder", "Tests/Common/Velmor/GUI/CStringTest.cpp",
+             "Tests/Common/Velmor/Core/CStringTest.cpp"),
+            ("a tool's test outside its tool's folder", "Tests/Tools/RenderTest.cpp",
+             "Tests/Tools/VST3Render/RenderTest.cpp"),
+        ]
+        for name, path, wanted in cases:
+            with self.subTest(name):
+                self.write(path, "")
+                status, out = self.run_check()
+                os.remove(os.path.join(self.root, path))
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"{path}: its source", out)
+                self.assertIn(f"tests mirror their sources: {wanted}", out)
+
+    def test_what_the_mirror_allows(self):
+        cases = [
+            ("a test with no source of its name", {"Tests/Common/Velmor/Core/StringFaultsTest.cpp": ""}),
+            ("a name two areas use, the test at one of them",
+             {"Source/Common/Velmor/GUI/CString.h": "#pragma once\n", "Tests/Common/Velmor/GUI/CStringTest.cpp": ""}),
+            ("a helper that is no test", {"Tests/Common/Velmor/GUI/CStringTestSupport.h": "#pragma once\n"}),
+        ]
+        for name, files in cases:
+            with self.subTest(name):
+                for path, text in files.items():
+                    self.write(path, text)
+                status, out = self.run_check()
+                for path in files:
+                    os.remove(os.path.join(self.root, path))
+                self.assertEqual((status, out), (0, ""))
+
     def test_what_the_walls_allow(self):
         cases = [
             ("a private name in a string or comment", "Source/Common/Velmor/AppEngine/CText.cpp",
@@ -124,8 +191,8 @@ class CheckIncludesTest(unittest.TestCase):
                 self.assertEqual((status, out), (0, ""))
 
     def test_the_architecture_document_follows_the_build(self):
-        self.write("Source/Common/Velmor/Audio/DSP/CMakeLists.txt",
-                   "# The DSP.\nvelmor_add_library(Audio/DSP DEPS Velmor::Core PRIVATE_DEPS Velmor::AppEngine)\n")
+        self.write("Source/Common/Velmor/AppEngine/CMakeLists.txt",
+                   "# The engine.\nvelmor_add_library(AppEngine DEPS Velmor::Core PRIVATE_DEPS Velmor::GUI)\n")
         status, out = self.run_check()
         self.assertEqual(status, 1)
         self.assertIn("docs/architecture.md: its generated part differs", out)
@@ -134,7 +201,7 @@ class CheckIncludesTest(unittest.TestCase):
         self.assertEqual(self.run_check(), (0, ""))
         with open(os.path.join(self.root, "docs", "architecture.md"), encoding="utf-8") as f:
             document = f.read()
-        self.assertIn("Core <- Audio/DSP (AppEngine)", document)
+        self.assertIn("Core <- AppEngine (GUI)", document)
         self.assertIn("| 1 | `Core` | The area Source/Common/Velmor/Core |", document)
 
     def test_hand_written_prose_around_the_generated_part_is_kept(self):

@@ -1,6 +1,7 @@
-// Principal components: "PCAnalyze" of 200 preset files of 92 parameters, beside tinyxml2 loading the
-// same files alone and Eigen's self-adjoint solver on a 92 x 92 matrix alone; a synthesis on the
-// map per call, beside its back-projection product alone.
+// Principal components: "PCAnalyze" of 200 preset files of the product's parameters, beside tinyxml2
+// loading the same files alone and Eigen's self-adjoint solver on a matrix of that size alone; a
+// synthesis on the map per call, beside its back-projection product alone.
+#include "Plugins/Kordrax/CKordrax.h"
 #include "Support/InlineScheduling.h"
 #include "Support/RatioReporter.h"
 #include "Velmor/AppEngine/CSkinModel.h"
@@ -27,7 +28,7 @@ namespace
 {
 
 constexpr int kFiles = 200;
-constexpr int kParams = 92;
+constexpr int kParams = PluginsFilters::CKordrax::kParamsCount;
 
 struct CPresets
 {
@@ -108,7 +109,7 @@ void BM_Ref_TinyXmlLoad_200Presets(benchmark::State& state)
 }
 BENCHMARK(BM_Ref_TinyXmlLoad_200Presets)->Unit(benchmark::kMillisecond);
 
-void BM_Ref_EigenSolver_92(benchmark::State& state)
+void BM_Ref_EigenSolver_ProductSize(benchmark::State& state)
 {
     const Eigen::MatrixXd x = Eigen::MatrixXd::Random(kFiles, kParams);
     const Eigen::MatrixXd scatter = x.transpose() * x;
@@ -118,7 +119,7 @@ void BM_Ref_EigenSolver_92(benchmark::State& state)
         benchmark::DoNotOptimize(solver.eigenvalues().data());
     }
 }
-BENCHMARK(BM_Ref_EigenSolver_92)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ref_EigenSolver_ProductSize)->Unit(benchmark::kMillisecond);
 
 CPCADataPropertyValue& Analysed()
 {
@@ -168,8 +169,8 @@ BENCHMARK(BM_Ref_BackProjection);
 
 const bool pcaRatios = VelmorBench::AddRatio("PCAnalyze of 200 presets / tinyxml2 loading them alone",
                                              "BM_PCAnalyze_200Presets", "BM_Ref_TinyXmlLoad_200Presets") &&
-                       VelmorBench::AddRatio("PCAnalyze of 200 presets / the 92 x 92 eigen solver alone",
-                                             "BM_PCAnalyze_200Presets", "BM_Ref_EigenSolver_92") &&
+                       VelmorBench::AddRatio("PCAnalyze of 200 presets / the eigen solver of their size alone",
+                                             "BM_PCAnalyze_200Presets", "BM_Ref_EigenSolver_ProductSize") &&
                        VelmorBench::AddRatio("PCSynthesize per call / its back-projection product alone",
                                              "BM_PCSynthesize_Call", "BM_Ref_BackProjection");
 

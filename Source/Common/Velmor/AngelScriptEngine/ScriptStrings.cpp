@@ -136,7 +136,7 @@ void Destruct(string* self)
     self->~string();
 }
 
-string& Assign(const string& other, string& self)
+string& AssignString(const string& other, string& self)
 {
     if (&other != &self && MayHold(other.size()))
     {
@@ -192,7 +192,7 @@ string Text(bool value)
 template <class T>
 string& AssignValue(T value, string& self)
 {
-    return Assign(Text(value), self);
+    return AssignString(Text(value), self);
 }
 
 template <class T>
@@ -215,7 +215,7 @@ string AddValueReversed(T value, const string& self)
     return Join2(text, self);
 }
 
-void Resize(asUINT length, string& self)
+void ResizeString(asUINT length, string& self)
 {
     if (MayHold(length))
         Edit(self, [&](string& local) { local.resize(length); });
@@ -561,13 +561,13 @@ void RegisterBoundedStrings(asIScriptEngine* engine)
     engine->RegisterObjectBehaviour("string", asBEHAVE_CONSTRUCT, "void f(const string &in)", asFUNCTION(CopyConstruct),
                                     asCALL_CDECL_OBJLAST);
     engine->RegisterObjectBehaviour("string", asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectMethod("string", "string &opAssign(const string &in)", asFUNCTION(Assign), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod("string", "string &opAssign(const string &in)", asFUNCTION(AssignString), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod("string", "string &opAddAssign(const string &in)", asFUNCTION(AddAssign), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod("string", "bool opEquals(const string &in) const", asFUNCTION(Equals), asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectMethod("string", "int opCmp(const string &in) const", asFUNCTION(Compare), asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectMethod("string", "string opAdd(const string &in) const", asFUNCTION(Add), asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectMethod("string", "uint length() const", asFUNCTION(Length), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectMethod("string", "void resize(uint)", asFUNCTION(Resize), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod("string", "void resize(uint)", asFUNCTION(ResizeString), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod("string", "bool isEmpty() const", asFUNCTION(IsEmpty), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod("string", "uint8 &opIndex(uint)", asFUNCTION(CharAt), asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod("string", "const uint8 &opIndex(uint) const", asFUNCTION(CharAt), asCALL_CDECL_OBJLAST);

@@ -59,7 +59,8 @@ namespace fs = std::filesystem;
 using AppEngine::CGUISkinWidget;
 
 const fs::path kData = KORDRAX_DATA_FOLDER;
-constexpr int kInputCount = 93; // "dsp.input0" (Bypass) to "dsp.input92"
+// "dsp.input0" (Bypass), then the chain's parameters.
+constexpr int kInputCount = PluginsFilters::CKordrax::kParamsCount + 1;
 
 /** The loading reports the skin widget showed, one a line: "E:" for a box about errors, "W:" for
     warnings, "I:" for information alone. */

@@ -2,10 +2,10 @@
 // parser's limits, and hands elements and messages to the parser. Installed into the parser when
 // this library starts.
 
-#include "Velmor/AppEngine/Parsing/CSkinParser.h"
-#include "Velmor/System/Files/COutsideFile.h"
+#include "Velmor/AppEngine/MarkupReader/SkinMarkupReader.h"
 
 #include "Velmor/AppEngine/MarkupReader/CXMLNamedAttributes.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/AppEngine/MarkupReader/XMLLibrary.h"
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
@@ -31,32 +31,15 @@
 
 namespace Velmor::AppEngine
 {
+namespace
+{
 
-/** The reader's content and error handler: turns the library's UTF-16 callbacks into the parser's
+/** The reader's content and error handler: turns the library's UTF-16 callbacks into the target's
     element calls and messages. */
-class CSkinParser::CReader final : public CSkinParser::CReaderPosition, public xercesc::DefaultHandler
+class CReader final : public IMarkupReaderPosition, public xercesc::DefaultHandler
 {
 public:
-    explicit CReader(CSkinParser& parser) : mParser(parser) {}
-
-    /** Set when this library starts. */
-    static const bool sInstalled;
-
-    /** Reads with a new reader; false when the library failed (out of memory, internal error). */
-    static bool Read(CSkinParser& parser, const char* path, const char* xml)
-    {
-        if (!StartXMLLibrary())
-        {
-            parser.Log(0, "Internal error");
-            return false;
-        }
-        CReader handler(parser);
-        CReaderPosition* const previous = parser.mReader;
-        parser.mReader = &handler;
-        const bool read = parser.ReadMarkup(handler, path, xml);
-        parser.mReader = previous;
-        return read;
-    }
+    explicit CReader(IMarkupReaderTarget& target) : mTarget(target) {}
 
     /** The file or text through a stream that stops the reader once it has read more than the
         limit without reaching an element or a comment. */
@@ -110,24 +93,20 @@ public:
         for (XMLSize_t i = 0; i < count; ++i)
         {
             // Measured before it is converted: a long value would be copied several times over.
-            if (UTF8Length(attributes.getValue(i)) > mParser.mLimits.maxAttributeBytes)
+            if (UTF8Length(attributes.getValue(i)) > mTarget.GetMaxAttributeBytes())
             {
-                const Core::CCharString attribute = ToUTF8(attributes.getQName(i));
-                mParser.mCurrentElementName = name;
-                mParser.Abort(mParser.LineText() + ": '" + name.GetString() + "': the value of '" +
-                              attribute.GetString() + "' is longer than " +
-                              std::to_string(mParser.mLimits.maxAttributeBytes) + " bytes; the parse stops");
+                mTarget.StopAtLongValue(name.GetString(), ToUTF8(attributes.getQName(i)).GetString());
                 return;
             }
             values.AddAttribute(attributes.getQName(i), attributes.getValue(i));
         }
-        mParser.ReaderElementBegin(name.GetString(), values);
+        mTarget.ReaderElementBegin(name.GetString(), values);
     }
 
     void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) override
     {
         if (Handing())
-            mParser.ReaderElementEnd(ToUTF8(qname).GetString());
+            mTarget.ReaderElementEnd(ToUTF8(qname).GetString());
     }
 
     void characters(const XMLCh* const, const XMLSize_t) override { Mark(); }
@@ -152,7 +131,7 @@ public:
 private:
     void Report(int kind, const char* prefix, const xercesc::SAXParseException& exception)
     {
-        mParser.ReaderMessage(kind, prefix, static_cast<int>(exception.getLineNumber()),
+        mTarget.ReaderMessage(kind, prefix, static_cast<int>(exception.getLineNumber()),
                               ToUTF8(exception.getMessage()).GetString());
     }
 
@@ -162,7 +141,7 @@ private:
     bool Handing()
     {
         Mark();
-        return !mParser.mAborted;
+        return !mTarget.IsStopped();
     }
 
     /** The text in UTF-8; empty when it does not convert. */
@@ -176,12 +155,11 @@ private:
 
     bool MayRead()
     {
-        if (mParser.mAborted)
+        if (mTarget.IsStopped())
             return false;
-        if (mRead - mMark < mParser.mLimits.maxMarkupBytes)
+        if (mRead - mMark < mTarget.GetMaxMarkupBytes())
             return true;
-        mParser.Abort(mParser.LineText() + ": more than " + std::to_string(mParser.mLimits.maxMarkupBytes) +
-                      " bytes of markup without an element; the parse stops");
+        mTarget.StopAtMarkupWithoutElement();
         return false;
     }
 
@@ -193,13 +171,14 @@ private:
         return length;
     }
 
-    CSkinParser& mParser;
+    IMarkupReaderTarget& mTarget;
     const xercesc::Locator* mLocator = nullptr;
     std::int64_t mRead = 0; // bytes the stream gave the reader
     std::int64_t mMark = 0; // mRead when the reader last handed something on
 };
 
-bool CSkinParser::ReadMarkup(CReader& handler, const char* path, const char* xml)
+/** Reads with the handler; false when the library failed (out of memory, an internal error). */
+bool ReadWith(CReader& handler, IMarkupReaderTarget& target, const char* path, const char* xml)
 {
     try
     {
@@ -219,11 +198,8 @@ bool CSkinParser::ReadMarkup(CReader& handler, const char* path, const char* xml
         std::size_t length = 0;
         if (path != nullptr)
         {
-            if (!System::ReadOutsideFile(path, System::EOutsideFile::Markup, text, mLog))
-            {
-                Log(0, std::string("'") + path + "': the file cannot be read");
+            if (!target.ReadMarkupFile(path, text))
                 return false;
-            }
             xml = text.c_str();
             length = text.size();
         }
@@ -243,7 +219,7 @@ bool CSkinParser::ReadMarkup(CReader& handler, const char* path, const char* xml
         // could keep the reader busy for minutes.
         xercesc::XMLPScanToken token;
         bool more = reader->parseFirst(*source, token);
-        while (more && !mAborted)
+        while (more && !target.IsStopped())
             more = reader->parseNext(token);
         if (more)
             reader->parseReset(token);
@@ -251,15 +227,35 @@ bool CSkinParser::ReadMarkup(CReader& handler, const char* path, const char* xml
     }
     catch (const xercesc::OutOfMemoryException&)
     {
-        Log(0, "Out of memory");
+        target.ReaderFailed("Out of memory");
     }
     catch (...)
     {
-        Log(0, "Internal error");
+        target.ReaderFailed("Internal error");
     }
     return false;
 }
 
-const bool CSkinParser::CReader::sInstalled = (CSkinParser::SetMarkupReader(&CSkinParser::CReader::Read), true);
+} // namespace
+
+bool ReadSkinMarkup(IMarkupReaderTarget& target, const char* path, const char* xml)
+{
+    if (!StartXMLLibrary())
+    {
+        target.ReaderFailed("Internal error");
+        return false;
+    }
+    CReader handler(target);
+    IMarkupReaderPosition* const previous = target.SetReaderPosition(&handler);
+    const bool read = ReadWith(handler, target, path, xml);
+    target.SetReaderPosition(previous);
+    return read;
+}
+
+namespace
+{
+// Installed when this library starts.
+[[maybe_unused]] const bool gInstalled = (CSkinParser::SetMarkupReader(&ReadSkinMarkup), true);
+} // namespace
 
 } // namespace Velmor::AppEngine

@@ -3,6 +3,7 @@
 #include "Velmor/AppEngine/Parsing/CDefineParser.h"
 #include "Velmor/AppEngine/Parsing/CTemplateParser.h"
 #include "Velmor/AppEngine/Scripts/IBuildTimeScriptEngine.h"
+#include "Velmor/AppEngine/Parsing/IMarkupReaderTarget.h"
 #include "Velmor/AppEngine/Parsing/IParserElementHandler.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Core/Text/CCharString.h"
@@ -36,7 +37,7 @@ class IParsedTemplateInstance;
     element to the handler registered for its name. Every problem goes to the message log given at
     construction (detail 0); a parse answers whether every element and the reader succeeded.
     One thread at a time; a parse keeps the calling thread in the classic locale. */
-class CSkinParser : public IParserElementHandler
+class CSkinParser : public IParserElementHandler, private IMarkupReaderTarget
 {
 public:
     using BeginCommand = Core::TIArgReturnCommand<const Containers::IConstNamedAttributes&, bool>;
@@ -167,9 +168,6 @@ public:
     /** The templates being instantiated now, the outermost first. */
     const std::vector<std::string>& GetInstanceNames() const noexcept { return mInstanceNames; }
 
-    /** Reads a file (path) or a text (xml) through the parser's reader calls; false when the
-        reader itself failed. */
-    using ReadMarkupFunction = bool (*)(CSkinParser& parser, const char* path, const char* xml);
     /** The XML reader, installed by the markup reader's library (AppEngine/MarkupReader). */
     static void SetMarkupReader(ReadMarkupFunction read) noexcept;
     /** Called when markup is to be read and no reader is installed: loads the library that
@@ -177,17 +175,6 @@ public:
     static void SetMarkupReaderLoader(bool (*load)()) noexcept;
 
 private:
-    class CReader;
-    friend class CReader;
-    /** The line a running reader is at. */
-    class CReaderPosition
-    {
-    public:
-        virtual int GetLineNumber() const = 0;
-
-    protected:
-        ~CReaderPosition() = default;
-    };
     /** The installed reader, loaded when missing; null when there is none. */
     static ReadMarkupFunction GetMarkupReader();
 
@@ -216,8 +203,6 @@ private:
     bool RunReader(const char* path, const char* xml);
     /** False, with the parse stopped, when the file or text is beyond the size limit. */
     bool FitsFileLimit(const char* path, const char* xml);
-    /** False when the reader failed (out of memory, an internal error). */
-    bool ReadMarkup(CReader& handler, const char* path, const char* xml);
     /** What a file leaves open, so that a cut file can be closed again when its reader ends. */
     struct COpenState
     {
@@ -300,10 +285,18 @@ private:
     bool GetIntegerAttribute(const Containers::IConstNamedAttributes& attributes, const char* name, int& out);
     void InvalidFormula(const char* text);
 
-    // Reader callbacks.
-    void ReaderElementBegin(const char* name, const Containers::IConstNamedAttributes& attributes);
-    void ReaderElementEnd(const char* name);
-    void ReaderMessage(int kind, const char* prefix, int line, const char* message);
+    // What the reader hands on (IMarkupReaderTarget).
+    std::int64_t GetMaxAttributeBytes() const override { return mLimits.maxAttributeBytes; }
+    std::int64_t GetMaxMarkupBytes() const override { return mLimits.maxMarkupBytes; }
+    bool IsStopped() const override { return mAborted; }
+    IMarkupReaderPosition* SetReaderPosition(IMarkupReaderPosition* position) override;
+    void ReaderElementBegin(const char* name, const Containers::IConstNamedAttributes& attributes) override;
+    void ReaderElementEnd(const char* name) override;
+    void ReaderMessage(int kind, const char* prefix, int line, const char* message) override;
+    void StopAtLongValue(const char* element, const char* attribute) override;
+    void StopAtMarkupWithoutElement() override;
+    void ReaderFailed(const char* cause) override;
+    bool ReadMarkupFile(const char* path, std::string& text) override;
 
     Core::IMessageLog* mLog;
     std::unordered_map<std::string, std::unique_ptr<BeginCommand>> mBeginHandlers;
@@ -339,7 +332,7 @@ private:
     bool mInsideUndefine = false;
     bool mInsideTemplate = false;
 
-    CReaderPosition* mReader = nullptr;
+    IMarkupReaderPosition* mReader = nullptr;
     int mReaderDepth = 0; // elements open in the reader, included files' too
     std::vector<std::string> mOpenFiles;
     int mIncludeDepth = 0;

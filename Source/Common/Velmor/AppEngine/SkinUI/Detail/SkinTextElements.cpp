@@ -28,7 +28,7 @@ double ElementPixelScale(const CSkinBuildState& state)
     return state.mElementScale * state.GetEnclosingScale();
 }
 
-int ToSkinUnits(int pixels, double scale)
+int TextToSkinUnits(int pixels, double scale)
 {
     return scale > 0.0 ? RoundSkinPixels(pixels / scale) : pixels;
 }
@@ -118,8 +118,8 @@ bool BeginImage(const SkinAttributes& attributes, CSkinBuildState& state)
     const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
     const int height = state.ClampLength(Containers::GetIntAttribute(attributes, "height", -1), -1, "height");
     SPlacement placement;
-    placement.size = Core::C2DSize(width != -1 ? width : ToSkinUnits(imageSize.width, scale),
-                                   height != -1 ? height : ToSkinUnits(imageSize.height, scale));
+    placement.size = Core::C2DSize(width != -1 ? width : TextToSkinUnits(imageSize.width, scale),
+                                   height != -1 ? height : TextToSkinUnits(imageSize.height, scale));
     // A repeated picture is a background: an axis it is not given takes its size from the content.
     placement.fitWidth = fillMode == 1 && width == -1;
     placement.fitHeight = fillMode == 1 && height == -1;

@@ -17,7 +17,7 @@ namespace
 constexpr const char* kCurveNames[] = {"Log3", "Log2",   "Log1", "Log0", "Square Root", "Log", "Linear",
                                        "Exp",  "Square", "Exp0", "Exp1", "Exp2",        "Exp3"};
 constexpr const char* kTypeNames[] = {"CC", "NoteOnOff", "Note"};
-constexpr int kVersion = 3;
+constexpr int kCCSettingVersion = 3;
 
 // Stores the value and answers whether it differed.
 template <class T>
@@ -154,7 +154,7 @@ const char* CMIDICCSetting::GetTypeName(int type) noexcept
 bool CMIDICCSetting::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
     bool ok = stream.WriteInt("channel", GetChannel());
-    ok = stream.WriteInt("version", kVersion) && ok;
+    ok = stream.WriteInt("version", kCCSettingVersion) && ok;
     ok = stream.WriteInt("number", GetNumber()) && ok;
     ok = stream.WriteBool("midiEnabled", IsMIDIEnabled()) && ok;
     ok = stream.WriteBool("automationEnabled", IsAutomationEnabled()) && ok;

@@ -20,7 +20,7 @@ namespace
 {
 using CSettingsCopy = Detail::TMIDICCSettingVector<CMIDICCSetting>;
 
-std::string AdoptText(char* text)
+std::string AdoptSettingsText(char* text)
 {
     std::string result = text != nullptr ? text : "";
     delete[] text;
@@ -216,9 +216,9 @@ std::string GetGlobalSkinFile(const IPluginGUIConnections& connections)
     IAudioPluginDefaultSettings* global = connections.GetDefaultSettings();
     if (global == nullptr)
         return "";
-    std::string skin = AdoptText(global->GetSkinFile());
+    std::string skin = AdoptSettingsText(global->GetSkinFile());
     if (skin.empty() || !System::CFilePath::Exists(skin.c_str()))
-        skin = AdoptText(global->GetDefaultSkinFile());
+        skin = AdoptSettingsText(global->GetDefaultSkinFile());
     return skin;
 }
 
