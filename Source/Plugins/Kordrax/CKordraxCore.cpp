@@ -1,29 +1,21 @@
 #include "Plugins/Kordrax/CKordraxCore.h"
+#include "Plugins/Kordrax/Detail/KordraxCoreTables.h"
 
 #include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/Filters/CBiquadFilter.h"
-#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
-#include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
-#include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"
-#include "Velmor/DataModel/Objects/Params/PositionMappers.h"
-#include "Velmor/Math/FunctionsLibrary.h"
-#include "Velmor/Math/TFunction.h"
 
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <numbers>
-#include <type_traits>
 
 namespace PluginsFilters
 {
 
 using namespace Velmor::DataModel::Objects;
 using namespace Velmor::Audio::DSP;
-using Velmor::Math::FunctionsLibrary;
 
 namespace
 {
@@ -100,133 +92,6 @@ double StageTimeConstant(const COversamplingStage& stage) noexcept
     return std::max(HalfbandTimeConstant(stage.up), HalfbandTimeConstant(stage.down));
 }
 
-CParamValueToText* Text(const char* format)
-{
-    return new CParamValueToText(format, false, "{value}");
-}
-
-CParamInfo Real(const char* name, const char* unit, double min, double max, double defaultValue,
-                const char* format = nullptr, IParamPositionMapper* mapper = nullptr)
-{
-    return CParamInfo(EParamType::Real, name, unit, nullptr, format != nullptr ? Text(format) : nullptr, min, max,
-                      defaultValue, mapper);
-}
-
-CParamInfo Enum(EParamType type, const char* name, double min, double max, double defaultValue, const char* texts,
-                int offset)
-{
-    return CParamInfo(type, name, nullptr, nullptr, new CEnumToText(texts, offset), min, max, defaultValue);
-}
-
-CParamInfo Time(const char* name, double max, double defaultValue)
-{
-    auto* mapper =
-        new CFunctionPositionMapper(EParamType::Real, Velmor::Math::TFunction<&FunctionsLibrary::NormExp3>().Clone(),
-                                    Velmor::Math::TFunction<&FunctionsLibrary::NormLog3>().Clone(), 0.0, max);
-    return Real(name, "ms", 0.0, max, defaultValue, "%.1f", mapper);
-}
-
-const CParamInfos& ParamsTable()
-{
-    static const CParamInfos table = [] {
-        using P = CKordraxCore;
-        CParamInfos infos(P::ParamsCount);
-        infos[P::DynRange] = Real("Dyn Range", "%", 0.0, 100.0, 0.0, "%.0f");
-        infos[P::DynAttack] = Time("Dyn Attack", 500.0, 5.0);
-        infos[P::DynRelease] = Time("Dyn Release", 5000.0, 1000.0);
-        infos[P::DynAttackShape] = Real("Dyn Attack Shape", "%", -100.0, 100.0, 0.0, "%+.0f");
-        infos[P::DynReleaseShape] = Real("Dyn Release Shape", "%", -100.0, 100.0, 0.0, "%+.0f");
-        infos[P::DynThreshold] = Real("Dyn Threshold", "%", 0.0, 100.0, 0.0, "%.0f");
-        infos[P::DynCeiling] = Real("Dyn Ceiling", "%", 0.0, 100.0, 100.0, "%.0f");
-        infos[P::Oversample] = Enum(EParamType::Integer, "Oversample", 0.0, 2.0, 0.0, "None;2x;4x", 0);
-        auto* frequencyText = new CParamValueToText("%.2f", true, "{value}");
-        frequencyText->SetSignificantDigits(3);
-        frequencyText->SetDropTrailingZeros(true);
-        frequencyText->SetAddSpaceAfterValue(true);
-        infos[P::ShiftFreq] = CParamInfo(EParamType::Real, "Shift Freq", "Hz", nullptr, frequencyText, 20.0, 22000.0,
-                                         20.0, new CLogPositionMapper(EParamType::Real, 20.0, 22000.0));
-        CMTSharedMetadata slope;
-        slope.AddMaxSlopeParam(500.0);
-        infos[P::ShiftAmount] = CParamInfo(EParamType::Integer, "Shift Amount", nullptr, nullptr, nullptr, 0.0, 100.0,
-                                           0.0, nullptr, &slope);
-        const char* names[] = {"X+ Down", "Y+ Down", "X+ Up", "Y+ Up", "Y+ Max",
-                               "X- Down", "Y- Down", "X- Up", "Y- Up", "Y- Max"};
-        const double defaults[] = {0.0, 0.0, 1.0, 1.0, 1.0};
-        for (int i = 0; i < 5; ++i)
-        {
-            infos[P::XPlusDown + i] = Real(names[i], nullptr, 0.0, 1.0, defaults[i]);
-            infos[P::XMinusDown + i] = Real(names[5 + i], nullptr, -1.0, 0.0, -defaults[i] + 0.0);
-        }
-        infos[P::Symmetric] = Enum(EParamType::Boolean, "Symmetric", 0.0, 1.0, 1.0, "No;Yes", 0);
-        infos[P::Smooth] = Real("Smooth", "%", 0.0, 100.0, 0.0, "%.0f");
-        infos[P::Rectify] = Real("Rectify", "%", 0.0, 100.0, 0.0, "%.0f");
-        infos[P::BitDepth] = Enum(EParamType::Integer, "Bit Depth", 1.0, 32.0, 32.0,
-                                  "1 bit;2 bits;3 bits;4 bits;5 bits;6 bits;7 bits;8 bits;9 bits;10 bits;11 bits;"
-                                  "12 bits;13 bits;14 bits;15 bits;16 bits;17 bits;18 bits;19 bits;20 bits;21 bits;"
-                                  "22 bits;23 bits;24 bits;25 bits;26 bits;27 bits;28 bits;29 bits;30 bits;31 bits;Off",
-                                  1);
-        infos[P::ShapeMix] = Real("Shape Mix", "%", 0.0, 100.0, 100.0, "%.0f");
-        infos[P::Drive] = Real("Drive", nullptr, 0.0, 11.0, 0.0, "%.1f");
-        infos[P::Decimation] =
-            Enum(EParamType::Integer, "Decimation", 0.0, 8.0, 0.0, "None;2x;4x;8x;16x;32x;64x;128x;256x", 0);
-        infos[P::AntiAlias] =
-            Enum(EParamType::Integer, "Anti Alias", 0.0, 6.0, 0.0, "None;Weak;Light;Normal;Medium;Strong;Full", 0);
-        infos[P::Mix] = Real("Mix", "%", 0.0, 100.0, 100.0, "%.0f");
-        return infos;
-    }();
-    return table;
-}
-
-const CParamInfos& PrivateOutputsTable()
-{
-    static const CParamInfos table = [] {
-        CParamInfos infos(2);
-        infos[0] = Real("Dyn Level", "%", 0.0, 100.0, 0.0);
-        infos[1] = Real("Dist Level", "%", 0.0, 100.0, 0.0);
-        return infos;
-    }();
-    return table;
-}
-
-CCurveInfo Curve(const char* name, const char* xName, const char* xUnit, double xMin, double xMax, const char* yName,
-                 double yMin, double yMax)
-{
-    const CParamInfo x(EParamType::Real, xName, xUnit, nullptr, nullptr, xMin, xMax, 0.0);
-    const CParamInfo y(EParamType::Real, yName, nullptr, nullptr, nullptr, yMin, yMax, 0.0);
-    return CCurveInfo(name, nullptr, x, y, nullptr);
-}
-
-const CCurveInfos& CurvesTable()
-{
-    static const CCurveInfos table = [] {
-        CCurveInfos infos(CKordraxCore::CurvesCount);
-        infos[CKordraxCore::InputWaveform] = Curve("Input Waveform", "time", "s", -0.2, 0.0, "value", -1.0, 1.0);
-        infos[CKordraxCore::InputValues] = Curve("Input Values", nullptr, nullptr, -1.0, 1.0, "count", 0.0, 1.0);
-        infos[CKordraxCore::Response] = Curve("Response", "In", nullptr, -1.0, 1.0, "Out", -1.0, 1.0);
-        infos[CKordraxCore::FullResponse] = Curve("Full Response", "In", nullptr, -1.0, 1.0, "Out", -1.0, 1.0);
-        infos[CKordraxCore::OutputValues] = Curve("Output Values", nullptr, nullptr, -1.0, 1.0, "count", 0.0, 1.0);
-        return infos;
-    }();
-    return table;
-}
-
-CProcessInfo MakeCoreProcessInfo(int n)
-{
-    const CBusInfo busses[] = {CBusInfo(nullptr, 0, n), CBusInfo("Side Chain", n, n)};
-    CProcessInfo info(2 * n, n, nullptr, nullptr, 2, 0, busses, nullptr);
-    if (n >= 2)
-    {
-        info.GetConfigurations().SetSize(n, true);
-        for (int i = 1; i <= n; ++i)
-        {
-            const CBusInfo alternative[] = {CBusInfo(nullptr, 0, i), CBusInfo("Side Chain", 0, i)};
-            info.GetConfigurations()[i - 1] =
-                CIOConfiguration(2 * i, i, nullptr, nullptr, nullptr, 2, 0, alternative, nullptr);
-        }
-    }
-    return info;
-}
-
 double EnvelopeCoefficient(double length) noexcept
 {
     // A ramp towards 0 ms may end a rounding error below 0: that is an instant step too.
@@ -241,14 +106,14 @@ CKordraxCore::CKordraxCore(int channelsCount)
            COversamplingFilterBank(std::max(channelsCount, 1), 2)},
       mDry{COversamplingFilterBank(std::max(channelsCount, 1), 2),
            COversamplingFilterBank(std::max(channelsCount, 1), 2)},
-      mProcessInfo(MakeCoreProcessInfo(std::max(channelsCount, 1))),
+      mProcessInfo(Detail::MakeCoreProcessInfo(std::max(channelsCount, 1))),
       mChannelsCount(std::max(channelsCount, 1)),
       mDecimators(static_cast<std::size_t>(std::max(channelsCount, 1))),
       mPhaseShift(std::max(channelsCount, 1), kMaxShiftOrder)
 {
-    ShareInputParamsInfo(ParamsTable());
-    SharePrivateOutputParamsInfo(PrivateOutputsTable());
-    ShareOutputCurvesInfo(CurvesTable());
+    ShareInputParamsInfo(Detail::ParamsTable());
+    SharePrivateOutputParamsInfo(Detail::PrivateOutputsTable());
+    ShareOutputCurvesInfo(Detail::CurvesTable());
     ConnectOutputCurves();
 }
 
@@ -295,31 +160,6 @@ CKordraxCore::~CKordraxCore()
     delete mGivenBackRings.load(std::memory_order_acquire);
 }
 
-CKordraxCore::CReadHistogramDisplay::CReadHistogramDisplay(CHistogram& histogram, const CKordraxCore& core)
-    : CProduct(2), mCore(core)
-{
-    SetFunction(0, &histogram.GetBins());
-    SetFunction(1, &histogram.GetDisplayScale());
-}
-
-void CKordraxCore::MarkHistogramsRead() const
-{
-    // The audio thread owns an offer until it empties the slot, having given the offer back
-    // first: a reader that finds the slot empty frees what came back, then may offer again.
-    if (mOfferedRings.load(std::memory_order_acquire) == nullptr)
-    {
-        delete mGivenBackRings.exchange(nullptr, std::memory_order_acq_rel);
-        const int window = mHistogramWindow.load(std::memory_order_relaxed);
-        if (window > 0 && mHeldHistogramWindow.load(std::memory_order_acquire) != window)
-        {
-            const std::size_t size = static_cast<std::size_t>(window);
-            mOfferedRings.store(new SHistogramRings{std::vector<std::uint8_t>(size), std::vector<std::uint8_t>(size)},
-                                std::memory_order_release);
-        }
-    }
-    mHistogramsRead.store(true, std::memory_order_release);
-}
-
 void CKordraxCore::TakeHistogramRings() noexcept
 {
     SHistogramRings* rings = mOfferedRings.load(std::memory_order_acquire);
@@ -337,71 +177,6 @@ void CKordraxCore::TakeHistogramRings() noexcept
     mOfferedRings.store(nullptr, std::memory_order_release);
 }
 
-CKordraxCore::CPublishedWaveform::~CPublishedWaveform()
-{
-    delete mWritten;
-    delete mOffered.load(std::memory_order_acquire);
-    delete mGivenBack.load(std::memory_order_acquire);
-}
-
-CKordraxCore::CPublishedWaveform::CRing* CKordraxCore::CPublishedWaveform::TakeRing(int count, bool& fresh) noexcept
-{
-    fresh = false;
-    if (mWritten == nullptr)
-    {
-        mWritten = mOffered.exchange(nullptr, std::memory_order_acq_rel);
-        if (mWritten == nullptr)
-            return nullptr;
-        fresh = true;
-    }
-    if (mWritten->GetCount() == count)
-        return mWritten;
-    // Made for a former sample rate: a reader frees it and offers another. While an earlier one
-    // still waits there, this one stays, unwritten.
-    CRing* none = nullptr;
-    if (mGivenBack.compare_exchange_strong(none, mWritten, std::memory_order_acq_rel))
-    {
-        mRing.store(nullptr, std::memory_order_release);
-        mWritten = nullptr;
-    }
-    fresh = false;
-    return nullptr;
-}
-
-void CKordraxCore::CPublishedWaveform::Offer() const
-{
-    delete mGivenBack.exchange(nullptr, std::memory_order_acq_rel);
-    const int count = mRingCount.load(std::memory_order_relaxed);
-    if (count <= 0 || mRing.load(std::memory_order_acquire) != nullptr ||
-        mOffered.load(std::memory_order_acquire) != nullptr)
-        return;
-    auto ring = std::make_unique<CRing>();
-    if (!ring->SetCount(count))
-        return;
-    CRing* none = nullptr;
-    if (mOffered.compare_exchange_strong(none, ring.get(), std::memory_order_acq_rel))
-        (void)ring.release();
-}
-
-double CKordraxCore::CPublishedWaveform::Evaluate(double x) const
-{
-    const CRing* ring = mRing.load(std::memory_order_acquire);
-    return ring != nullptr ? ring->Evaluate(x) : 0.0;
-}
-
-Velmor::Math::IFunction* CKordraxCore::CPublishedWaveform::Clone() const
-{
-    Offer();
-    const CRing* ring = mRing.load(std::memory_order_acquire);
-    return ring != nullptr ? ring->Clone() : new CRing();
-}
-
-bool CKordraxCore::CPublishedWaveform::SerializeTo(Velmor::Serialization::IWriteDataStream& stream) const
-{
-    const CRing* ring = mRing.load(std::memory_order_acquire);
-    return ring != nullptr ? ring->SerializeTo(stream) : CRing().SerializeTo(stream);
-}
-
 const IConstFilterProductInfo& CKordraxCore::GetProductInfo() const
 {
     static const CFilterProductInfo info(kVendor, "KordraxCore", "1.0", kRightsNotice);
@@ -415,24 +190,7 @@ int CKordraxCore::GetTailSize() const
 
 const IFilter::IParamInfos& CKordraxCore::GetPrivateOutputParamsInfo() const
 {
-    return PrivateOutputsTable();
-}
-
-void CKordraxCore::ConnectOutputCurves()
-{
-    mCurveValues.SetCount(CurvesCount);
-    mCurveValues.SetPointer(InputWaveform, &mPublishedWaveform);
-    mCurveValues.SetPointer(InputValues, &mPublishedInputDisplay);
-    mCurveValues.SetPointer(Response, &mPublishedResponse);
-    mCurveValues.SetPointer(FullResponse, &mPublishedTransfer);
-    mCurveValues.SetPointer(OutputValues, &mPublishedOutputDisplay);
-    for (CHistogram* histogram :
-         {&mInputHistogram, &mOutputHistogram, &mPublishedInputHistogram, &mPublishedOutputHistogram})
-    {
-        histogram->SetRange(-1.0f, 1.0f);
-        (void)histogram->SetCount(kHistogramBins);
-        histogram->ClearRing();
-    }
+    return Detail::PrivateOutputsTable();
 }
 
 // ---- parameters ----
@@ -1043,117 +801,6 @@ inline void CKordraxCore::ProcessFrame(double* frame) noexcept
         if (mWaveformUnpublished < size)
             ++mWaveformUnpublished;
     }
-}
-
-// ---- outputs, model side ----
-
-void CKordraxCore::OnUpdateOutputParams()
-{
-    mPrivateValues.SetValue(0, std::clamp(mEnvelopeValue * 100.0, 0.0, 100.0));
-    mPrivateValues.SetValue(1, std::clamp(mTransfer.GetShapeMix() * 100.0, 0.0, 100.0));
-}
-
-void CKordraxCore::OnOutputParamsUpdated()
-{
-    if (mHistogramsScaledAt != mHistogramChanges)
-    {
-        for (CHistogram* histogram : {&mInputHistogram, &mOutputHistogram})
-        {
-            const float largest = histogram->GetLargestBin();
-            histogram->GetDisplayScale().SetValue(largest != 0.0f ? 1.0 / largest : 0.0);
-        }
-        mHistogramsScaledAt = ++mHistogramChanges;
-    }
-    mWaveform.SetOffset(mWaveform.GetCurrentIndex());
-    if (mDisplayRefresh)
-        mTransfer.SetShapeMix(mEnvelope.outputScale);
-    mDisplayRefresh = false;
-}
-
-void CKordraxCore::UpdateOutputObjects()
-{
-    const std::pair<CHistogram*, CHistogram*> histograms[] = {{&mInputHistogram, &mPublishedInputHistogram},
-                                                              {&mOutputHistogram, &mPublishedOutputHistogram}};
-    if (mHistogramsPublishedAt != mHistogramChanges)
-    {
-        for (const auto& [source, target] : histograms)
-        {
-            target->GetBins().GetTable() = source->GetBins().GetTable();
-            target->GetDisplayScale().SetValue(source->GetDisplayScale().GetValue());
-        }
-        mHistogramsPublishedAt = mHistogramChanges;
-    }
-    PublishWaveform();
-    for (const int i : {InputWaveform, InputValues, OutputValues})
-        mCurveFlags[i].SetDirty();
-    // The transfer curves change with the shaping parameters and the dynamics only: flagged
-    // when a probe of them moved (a first probe always does).
-    mPublishedResponse = mDisplayCurve;
-    mPublishedTransfer = mTransfer;
-    const Velmor::Math::IFunction* shapes[] = {&mPublishedResponse, &mPublishedTransfer};
-    const int curves[] = {Response, FullResponse};
-    for (int c = 0; c < 2; ++c)
-    {
-        bool moved = false;
-        for (int i = 0; i < kShapeProbes; ++i)
-        {
-            const double y = shapes[c]->Evaluate(-1.0 + 2.0 * i / (kShapeProbes - 1));
-            double& flagged = mFlaggedShapes[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
-            if (!(y == flagged))
-            {
-                moved = true;
-                flagged = y;
-            }
-        }
-        if (moved)
-            mCurveFlags[curves[c]].SetDirty();
-    }
-}
-
-void CKordraxCore::PublishWaveform() noexcept
-{
-    const auto& source = mWaveform.GetFunction().GetTable();
-    const int size = source.GetCount();
-    bool taken = false;
-    CPublishedWaveform::CRing* ring = mPublishedWaveform.TakeRing(size, taken);
-    const int fresh = mWaveformUnpublished;
-    mWaveformUnpublished = 0;
-    if (ring == nullptr)
-    {
-        mWaveformWhole = true; // a ring taken later starts whole
-        return;
-    }
-    auto& target = ring->GetFunction().GetTable();
-    const float* from = source.GetValues();
-    float* to = target.GetValues();
-    const int end = mWaveform.GetCurrentIndex();
-    if (taken || mWaveformWhole || fresh >= size)
-    {
-        // The guards too: the ring was sized for this count, so nothing is allocated.
-        constexpr int before = std::remove_reference_t<decltype(source)>::GuardsBefore;
-        constexpr int guards = std::remove_reference_t<decltype(source)>::GuardCount;
-        std::copy(from - before, from - before + size + guards, to - before);
-        target.SetMin(source.GetMin());
-        target.SetMax(source.GetMax());
-        mWaveformWhole = false;
-    }
-    else
-    {
-        // Only the ring's newest values differ from the published copy: with 32 instances on a
-        // core, copying the whole 0.2 s at every refresh was a large share of what a block touches.
-        const int start = end - fresh;
-        if (start >= 0)
-            std::copy(from + start, from + end, to + start);
-        else
-        {
-            std::copy(from + size + start, from + size, to + size + start);
-            std::copy(from, from + end, to);
-        }
-    }
-    ring->SetCurrentIndex(end);
-    ring->SetLimit(end);
-    ring->SetOffset(mWaveform.GetOffset());
-    mPublishedWaveform.ShowRing();
 }
 
 } // namespace PluginsFilters

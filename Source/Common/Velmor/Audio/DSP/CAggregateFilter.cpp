@@ -21,39 +21,6 @@ namespace Velmor::Audio::DSP
 namespace
 {
 
-/** Points every entry of list whose source is a key of pairs at the matching value. */
-template <class I>
-void Repoint(
-    Containers::TConstVectorMapper<I>& list,
-    const std::vector<std::pair<const Containers::IConstVector<I>*, const Containers::IConstVector<I>*>>& pairs)
-{
-    for (int i = 0; i < list.GetCount(); ++i)
-    {
-        const Containers::IConstVector<I>* source = list.GetEntry(i).source;
-        for (const auto& [from, to] : pairs)
-            if (source == from)
-            {
-                list.SetSource(i, *to);
-                break;
-            }
-    }
-}
-
-bool IsDirtyAt(const Containers::IVector<Core::IDirty>& flags, int index) noexcept
-{
-    return index >= 0 && index < flags.GetCount() && flags.GetItem(index).IsDirty();
-}
-
-void SetDirtyAt(Containers::IVector<Core::IDirty>& flags, int index, bool dirty) noexcept
-{
-    if (index < 0 || index >= flags.GetCount())
-        return;
-    if (dirty)
-        flags.GetItem(index).SetDirty();
-    else
-        flags.GetItem(index).ClearDirty();
-}
-
 using CStoredFlags = CFilterProperties::CDirtyFlags;
 
 /** Stores one flag of a set's own flags: one plain store, not a call through the interface. */
@@ -119,30 +86,6 @@ const CFilterPropertiesVariations* AsStoredVariations(const IConstFilterProperti
 // ---- Sub-filter items ----
 
 CAggregateFilter::CFilterItem::CFilterItem() = default;
-
-CAggregateFilter::CFilterItem::CFilterItem(const CFilterItem& other)
-    : mEnableParamIndex(other.mEnableParamIndex),
-      mParamMappers(other.mParamMappers),
-      mPropertiesMap(other.mPropertiesMap),
-      mRefreshAll(other.mRefreshAll),
-      mBypassed(other.mBypassed),
-      mEnableTest(other.mEnableTest)
-{
-    if (const IFilter* filter = other.mFilter.Get())
-    {
-        mFilter.Set(filter->Clone(), true);
-        // Fresh holders: the copy may run on another thread than the original.
-        if (mFilter.Get() != nullptr)
-            mOwnValues.SetDefaults(*mFilter.Get());
-    }
-    if (other.mBypassManager)
-    {
-        mBypassManager = std::make_unique<CFilterBypassManager>(*other.mBypassManager);
-        mBypassManager->SetProcessor(mFilter.Get());
-        // The clone has the original's count without the blocks still parked: hand them over.
-        mBypassManager->Unpark();
-    }
-}
 
 CAggregateFilter::CFilterItem::~CFilterItem()
 {
@@ -514,84 +457,10 @@ CAggregateFilter::CAggregateFilter(int reservedCount)
     mItems.reserve(static_cast<std::size_t>(std::max(reservedCount, 0)));
 }
 
-CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
-    : IFilter(),
-      mScratchValues(other.mScratchValues),
-      mScratchVariations(other.mScratchVariations),
-      mBypassed(other.mBypassed),
-      mOwnParams(other.mOwnParams),
-      mObjects(other.mObjects),
-      mProcessInfo(other.mProcessInfo),
-      mAutomaticLayout(other.mAutomaticLayout),
-      mIOConfigurationIndex(other.mIOConfigurationIndex),
-      mProductInfo(other.mProductInfo),
-      mBypassRampDuration(other.mBypassRampDuration),
-      mInputParams(other.mInputParams),
-      mInputProperties(other.mInputProperties),
-      mOutputParams(other.mOutputParams),
-      mPrivateOutputParams(other.mPrivateOutputParams),
-      mPrivateOutputValues(other.mPrivateOutputValues),
-      mOutputValues(other.mOutputValues),
-      mInputChannelsCount(other.mInputChannelsCount),
-      mOutputChannelsCount(other.mOutputChannelsCount)
-{
-    mItems.reserve(other.mItems.capacity());
-    for (const std::unique_ptr<CFilterItem>& item : other.mItems)
-        mItems.push_back(std::make_unique<CFilterItem>(*item));
-    RepointLists(other);
-
-    // Object values come from the clones; own entries wait for the derived class.
-    UpdateOutputObjectsValues(false);
-}
-
 CAggregateFilter::~CAggregateFilter()
 {
     mScratchValues.ReleaseValues();
     mScratchVariations.ReleaseValues();
-}
-
-void CAggregateFilter::RepointParams(const std::vector<std::pair<const IParamInfos*, const IParamInfos*>>& pairs)
-{
-    Repoint(mInputParams, pairs);
-    Repoint(mOutputParams.infos, pairs);
-    Repoint(mPrivateOutputParams.infos, pairs);
-}
-
-void CAggregateFilter::RepointLists(const CAggregateFilter& other)
-{
-    // Each list is re-pointed from the other's descriptions (its own or its sub-filters') to
-    // the same descriptions of this copy.
-    const auto forEachFilterPair = [&](auto&& visit) {
-        for (std::size_t k = 0; k < mItems.size() && k < other.mItems.size(); ++k)
-        {
-            const IFilter* from = other.mItems[k]->GetFilter();
-            const IFilter* to = mItems[k]->GetFilter();
-            if (from != nullptr && to != nullptr)
-                visit(*from, *to);
-        }
-    };
-    std::vector<std::pair<const IParamInfos*, const IParamInfos*>> params{{&other.mOwnParams, &mOwnParams}};
-    forEachFilterPair([&](const IFilter& from, const IFilter& to) {
-        params.emplace_back(&from.GetInputParamsInfo(), &to.GetInputParamsInfo());
-        params.emplace_back(&from.GetOutputParamsInfo(), &to.GetOutputParamsInfo());
-        params.emplace_back(&from.GetPrivateOutputParamsInfo(), &to.GetPrivateOutputParamsInfo());
-    });
-    RepointParams(params);
-
-    mObjects.ForEach([&]<class TKind>(TObjectLists<TKind>& lists, DataModel::TKindTag<TKind>) {
-        using IInfos = Containers::IConstVector<typename TKind::IInfo>;
-        using CObjects = TFilterObjects<TKind>;
-        constexpr bool kInputs = std::is_same_v<TKind, DataModel::CCustomPropertyKind>; // the only exported inputs
-        std::vector<std::pair<const IInfos*, const IInfos*>> pairs{{&other.Lists<TKind>().own, &lists.own}};
-        forEachFilterPair([&](const IFilter& from, const IFilter& to) {
-            if constexpr (kInputs)
-                pairs.emplace_back(&CObjects::InputInfos(from), &CObjects::InputInfos(to));
-            pairs.emplace_back(&CObjects::OutputInfos(from), &CObjects::OutputInfos(to));
-        });
-        if constexpr (kInputs)
-            Repoint(mInputProperties, pairs);
-        Repoint(lists.outputs.infos, pairs);
-    });
 }
 
 const IIOConfiguration& CAggregateFilter::GetCurrentIOConfiguration() const
@@ -1078,107 +947,6 @@ void CAggregateFilter::BuildRefreshPlan()
     mOutputSources.shrink_to_fit();
     mPrivateOutputSources.shrink_to_fit();
     mRefreshPlanReady = true;
-}
-
-void CAggregateFilter::UpdateOutputParams()
-{
-    if (mRefreshPlanReady && !mFullRefreshWalk)
-    {
-        // The plan's walk: the same calls and copies as the full walk's below, in the same order,
-        // less the sub-filters with no output parameters and the exports without a source.
-        for (IFilter* filter : mParamsRefreshed)
-            filter->UpdateOutputParams();
-        const auto copy = [](const std::vector<CParamSource>& sources, CDynamicParamsValues& values) {
-            for (const CParamSource& source : sources)
-                if (source.index >= 0 && source.index < source.from->GetCount())
-                    values.SetValue(source.target, source.from->GetValue(source.index));
-        };
-        copy(mOutputSources, mOutputValues);
-        copy(mPrivateOutputSources, mPrivateOutputValues);
-        return;
-    }
-    for (const std::unique_ptr<CFilterItem>& item : mItems)
-        if (IFilter* filter = item->GetFilter())
-            filter->UpdateOutputParams();
-    const auto gather = [this](const std::vector<MappedFilterItem>& map, CDynamicParamsValues& values, bool isPrivate) {
-        const int count = std::min(static_cast<int>(map.size()), values.GetCount());
-        for (int i = 0; i < count; ++i)
-        {
-            const MappedFilterItem& source = map[static_cast<std::size_t>(i)];
-            if (source.filterIndex < 0 || source.filterIndex >= GetFiltersCount())
-                continue;
-            const IFilter* filter = GetFilterItem(source.filterIndex).GetFilter();
-            if (filter == nullptr)
-                continue;
-            const Containers::IConstValueVector<double>& from =
-                isPrivate ? filter->GetPrivateOutputParamsValues() : filter->GetOutputParamsValues();
-            if (source.index >= 0 && source.index < from.GetCount())
-                values.SetValue(i, from.GetValue(source.index));
-        }
-    };
-    gather(mOutputParams.map, mOutputValues, false);
-    gather(mPrivateOutputParams.map, mPrivateOutputValues, true);
-}
-
-void CAggregateFilter::UpdateOutputObjects()
-{
-    if (mRefreshPlanReady && !mFullRefreshWalk)
-    {
-        for (IFilter* filter : mObjectsRefreshed)
-            filter->UpdateOutputObjects();
-        mObjects.ForEach([&]<class TKind>(TObjectLists<TKind>& lists, DataModel::TKindTag<TKind>) {
-            if constexpr (!std::is_void_v<typename TObjectLists<TKind>::StoredValues>)
-                for (const auto& source : lists.storedSources)
-                    RefreshStoredSource(lists, source);
-            for (const auto& source : lists.sources)
-            {
-                if (source.index < 0 || source.index >= source.from->GetCount())
-                    continue;
-                lists.values.SetValue(source.target, source.from->GetValue(source.index));
-                if (IsDirtyAt(*source.flags, source.index))
-                {
-                    SetDirtyAt(lists.flags, source.target, true);
-                    source.flags->GetItem(source.index).ClearDirty();
-                }
-            }
-        });
-        return;
-    }
-    for (const std::unique_ptr<CFilterItem>& item : mItems)
-        if (IFilter* filter = item->GetFilter())
-            filter->UpdateOutputObjects();
-    UpdateOutputObjectsValues(true);
-}
-
-void CAggregateFilter::UpdateOutputObjectsValues(bool moveFlags)
-{
-    // Each value is the sub-filter's object itself; a set sub-filter flag moves to the aggregate.
-    mObjects.ForEach([&]<class TKind>(TObjectLists<TKind>& lists, DataModel::TKindTag<TKind>) {
-        using CObjects = TFilterObjects<TKind>;
-        const std::vector<MappedFilterItem>& map = lists.outputs.map;
-        const int count = std::min(static_cast<int>(map.size()), lists.values.GetCount());
-        for (int i = 0; i < count; ++i)
-        {
-            const MappedFilterItem& source = map[static_cast<std::size_t>(i)];
-            if (source.filterIndex < 0 || source.filterIndex >= GetFiltersCount())
-                continue;
-            IFilter* filter = GetFilterItem(source.filterIndex).GetFilter();
-            if (filter == nullptr)
-                continue;
-            const auto& from = CObjects::OutputValues(*filter);
-            if (source.index < 0 || source.index >= from.GetCount())
-                continue;
-            lists.values.SetValue(i, from.GetValue(source.index));
-            if (!moveFlags)
-                continue;
-            IDirtyFlags& sourceFlags = CObjects::OutputDirtyFlags(*filter);
-            if (IsDirtyAt(sourceFlags, source.index))
-            {
-                SetDirtyAt(lists.flags, i, true);
-                sourceFlags.GetItem(source.index).ClearDirty();
-            }
-        }
-    });
 }
 
 } // namespace Velmor::Audio::DSP
