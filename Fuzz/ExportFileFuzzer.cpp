@@ -7,7 +7,7 @@
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
 #include "Support/MemDataComparison.h"
-#include "Velmor/AppEngine/GUIActions/CObjectTransfer.h"
+#include "Velmor/Views/GUIActions/CObjectTransfer.h"
 #include "Velmor/DataModel/CDataModelPersistencyPolicy.h"
 #include "Velmor/DataModel/CDynamicObjectContext.h"
 #include "Velmor/DataModel/Groups/CObjectsGroup.h"

@@ -4,7 +4,7 @@
 // formatted value.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
-#include "Velmor/DataModel/Controls/CParamTextControl.h"
+#include "Velmor/Views/Controls/CParamTextControl.h"
 #include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 #include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"

@@ -9,7 +9,7 @@
 #include "Support/HandScheduling.h"
 #include "Support/MemDataComparison.h"
 #include "Support/XmlInput.h"
-#include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Velmor/Views/SkinUI/CGUISkinWidget.h"
 #include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <cstring>

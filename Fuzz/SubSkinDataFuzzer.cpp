@@ -9,9 +9,9 @@
 #include "Support/MemDataComparison.h"
 #include "Support/XmlInput.h"
 #include "Velmor/AppEngine/Parsing/CSkinParser.h"
-#include "Velmor/AppEngine/SkinUI/CGUISkinData.h"
-#include "Velmor/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
-#include "Velmor/AppEngine/SkinUI/CSubSkinPersistentData.h"
+#include "Velmor/Views/SkinUI/CGUISkinData.h"
+#include "Velmor/Views/SkinUI/CGUISubSkinLightWidget.h"
+#include "Velmor/Views/SkinUI/CSubSkinPersistentData.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/Serialization/Documents/CMemDataObject.h"
 

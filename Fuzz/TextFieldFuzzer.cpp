@@ -10,7 +10,7 @@
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/ClipboardFormats.h"
 #include "Velmor/GUI/Private/UTF8Text.h"
-#include "Velmor/GUI/Widgets/CTextEditBox.h"
+#include "Velmor/Views/Widgets/CTextEditBox.h"
 #include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 #include <cstring>

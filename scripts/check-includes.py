@@ -62,16 +62,15 @@ ENGINE_EXEMPT = re.compile(r"^Source/Ext/VST3Plugin/(?:.*/)?C\w*(?:Editor|RunLoo
 # The drawn tier, whose headers the engine never includes and whose libraries it never links: the
 # drawing and windowing stack and what sits on it.
 GUI_STACK = (VELMOR + "Graphics", VELMOR + "GUI", VELMOR + "Layout", VELMOR + "ScriptLibraries",
-             VELMOR + "DataModel/GUIWidgets", VELMOR + "DataModel/Controls", VELMOR + "AppEngine/GUIActions",
-             VELMOR + "AppEngine/SkinUI", VELMOR + "AppEngine/CustomWidgets", VELMOR + "Audio/Plugin/SkinGUI",
-             VELMOR + "Audio/PluginHost/SlotUI", "Source/Ext/VST3Plugin/Editor", "Source/Plugins/Kordrax/Editor",
+             VELMOR + "Views", VELMOR + "Audio/Plugin/SkinGUI", VELMOR + "Audio/PluginHost/SlotUI",
+             "Source/Ext/VST3Plugin/Editor", "Source/Plugins/Kordrax/Editor",
              "Source/Platform/X11", "Source/Platform/HeadlessGUI", "Source/Platform/OffscreenGL",
              "Source/Platform/Bitmap", "Source/Platform/Fonts", "Source/Platform/SVG")
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>', re.MULTILINE)
 GUI_LIBRARY_HEADER = re.compile(r"^(?:xcb/|X11/|cairo|pango|GL/|EGL/|GLES|fontconfig/|ft2build|librsvg/|xkbcommon/)")
 # Who may name the toolkit's private layer: the toolkit and its backends.
-PRIVATE_GUI_USERS = (VELMOR + "GUI/", "Source/Platform/X11/", "Source/Platform/HeadlessGUI/",
-                     "Source/Platform/OffscreenGL/")
+PRIVATE_GUI_USERS = (VELMOR + "GUI/", VELMOR + "Views/Widgets/", "Source/Platform/X11/",
+                     "Source/Platform/HeadlessGUI/", "Source/Platform/OffscreenGL/")
 PRIVATE_NAME = re.compile(r"\bPrivate::|\bnamespace\s+(?:[\w:]*::)?Private\b")
 TOKENS = re.compile(r'//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.DOTALL)
 

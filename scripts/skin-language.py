@@ -3,7 +3,7 @@
 language's own sources, and checks it (the test run runs the check, so it cannot drift).
 
 The elements, in their registration order, come from the element table
-(AppEngine/SkinUI/Detail/SkinElements.cpp); each element's family from the family comments of its
+(Views/SkinUI/Detail/SkinElements.cpp); each element's family from the family comments of its
 entries in SkinElements.h; its attributes from the attribute readers its entries call, directly or
 through the build's helpers, each reader telling the kind and, where the code passes one as a
 literal, the default. Attributes read by a helper that most elements reach (placement, style,
@@ -17,7 +17,7 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-DETAIL = ROOT / "Source/Common/Velmor/AppEngine/SkinUI/Detail"
+DETAIL = ROOT / "Source/Common/Velmor/Views/SkinUI/Detail"
 TABLE = DETAIL / "SkinElements.cpp"
 HEADER = DETAIL / "SkinElements.h"
 DOCUMENT = ROOT / "docs/skin-language.md"

@@ -1,6 +1,6 @@
 #include "X11TestDisplay.h"
 
-#include "Velmor/GUI/Dialogs/CFileChooserWindow.h"
+#include "Velmor/Views/Dialogs/CFileChooserWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
 #include "Support/CTemporaryFolder.h"

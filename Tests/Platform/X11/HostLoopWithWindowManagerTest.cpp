@@ -4,10 +4,10 @@
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 
 #include "Velmor/GUI/CWindow.h"
-#include "Velmor/GUI/Dialogs/CFileChooserWindow.h"
-#include "Velmor/GUI/Dialogs/CMessageBoxWindow.h"
+#include "Velmor/Views/Dialogs/CFileChooserWindow.h"
+#include "Velmor/Views/Dialogs/CMessageBoxWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
-#include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
+#include "Velmor/Views/Widgets/CPopupMenuTracker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "X11TestDisplay.h"
 
 #include "Velmor/Core/Commands/ICommand.h"
-#include "Velmor/GUI/Dialogs/CMessageBoxWindow.h"
+#include "Velmor/Views/Dialogs/CMessageBoxWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
 #include <gtest/gtest.h>

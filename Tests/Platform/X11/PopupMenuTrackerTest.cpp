@@ -4,8 +4,8 @@
 #include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
-#include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
-#include "Velmor/GUI/Widgets/ControlPainter.h"
+#include "Velmor/Views/Widgets/CPopupMenuTracker.h"
+#include "Velmor/Views/Widgets/ControlPainter.h"
 
 #include <gtest/gtest.h>
 

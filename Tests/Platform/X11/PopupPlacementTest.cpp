@@ -2,13 +2,13 @@
 // anywhere on the screen, and only the server knows where, so the places come from it.
 #include "X11TestDisplay.h"
 
-#include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
-#include "Velmor/DataModel/GUIWidgets/CFineEditDialogOwner.h"
-#include "Velmor/DataModel/GUIWidgets/CGUISysParamFineEditDialog.h"
+#include "Common/Velmor/Views/Controls/ControlTestObjects.h"
+#include "Velmor/Views/GUIWidgets/CGUIInvisibleWidgets.h"
+#include "Velmor/Views/GUIWidgets/CFineEditDialogOwner.h"
+#include "Velmor/Views/GUIWidgets/CGUISysParamFineEditDialog.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
-#include "Velmor/GUI/LightWidgets/CTooltip.h"
+#include "Velmor/Views/LightWidgets/CTooltip.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 
 #include <gtest/gtest.h>

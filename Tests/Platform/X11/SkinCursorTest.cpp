@@ -2,8 +2,8 @@
 // shows that cursor, as the X server reports the one it shows; elsewhere the arrow.
 #include "X11TestDisplay.h"
 
-#include "Common/Velmor/AppEngine/SkinUI/SkinWidgetTestSupport.h"
-#include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Common/Velmor/Views/SkinUI/SkinWidgetTestSupport.h"
+#include "Velmor/Views/SkinUI/CGUISkinWidget.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 

@@ -2,12 +2,12 @@
 // read back, written as a picture for people to look at and checked where a picture can be.
 #include "X11TestDisplay.h"
 
-#include "Common/Velmor/AppEngine/SkinUI/SkinPictureTestSupport.h"
-#include "Common/Velmor/AppEngine/SkinUI/SkinScriptingTestSupport.h"
-#include "Common/Velmor/AppEngine/SkinUI/SkinWidgetTestSupport.h"
+#include "Common/Velmor/Views/SkinUI/SkinPictureTestSupport.h"
+#include "Common/Velmor/Views/SkinUI/SkinScriptingTestSupport.h"
+#include "Common/Velmor/Views/SkinUI/SkinWidgetTestSupport.h"
 #include "Velmor/AppEngine/Connect/FindAppObject.h"
 #include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
-#include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Velmor/Views/SkinUI/CGUISkinWidget.h"
 #include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"

@@ -25,7 +25,7 @@
 #include "Support/OwnDisplay.h"
 #include "Support/RatioReporter.h"
 #include "Support/SchedulingFakes.h"
-#include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Velmor/Views/SkinUI/CGUISkinWidget.h"
 #include "Velmor/DataModel/Objects/Actions/CAction.h"
 #include "Velmor/DataModel/Objects/Curves/CCaptureCurve.h"
 #include "Velmor/DataModel/Objects/Params/CCaptureParam.h"

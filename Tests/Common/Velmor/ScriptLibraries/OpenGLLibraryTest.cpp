@@ -1,6 +1,6 @@
 #include "ScriptLibraryTestSupport.h"
 
-#include "Common/Velmor/GUI/OpenGL/GLTestSupport.h"
+#include "Common/Velmor/Views/OpenGL/GLTestSupport.h"
 
 #include <GL/gl.h>
 

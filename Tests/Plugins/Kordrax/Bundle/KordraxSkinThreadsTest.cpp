@@ -7,7 +7,7 @@
 #include "Support/PluginRig.h"
 #include "Support/SchedulingFakes.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
-#include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Velmor/Views/SkinUI/CGUISkinWidget.h"
 #include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 #include "Velmor/Audio/Plugin/Model/PluginModelExposure.h"
 #include "Velmor/DataModel/Objects/Actions/CAction.h"

@@ -22,7 +22,7 @@
 #include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/CWidget.h"
-#include "Velmor/GUI/Dialogs/CFileDialog.h"
+#include "Velmor/Views/Dialogs/CFileDialog.h"
 #include "Velmor/System/Clipboard/CClipboard.h"
 #include "Velmor/System/Files/IFileLoader.h"
 #include "Velmor/System/Files/IFileSaver.h"

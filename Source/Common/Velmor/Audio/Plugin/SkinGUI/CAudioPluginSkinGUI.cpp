@@ -1,6 +1,6 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 
-#include "Velmor/AppEngine/GUIActions/GUIActionSupport.h"
+#include "Velmor/Views/GUIActions/GUIActionSupport.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUIWiring.h"
 
 #include "Velmor/AppEngine/ISkinModelExposure.h"
@@ -19,7 +19,7 @@
 #include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"
 #include "Velmor/DataModel/IDataModelPersistencyPolicy.h"
 #include "Velmor/DataModel/Objects/Properties/ICustomPropertyInitFactory.h"
-#include "Velmor/GUI/Dialogs/CFileDialog.h"
+#include "Velmor/Views/Dialogs/CFileDialog.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/Serialization/History/IHistoryManager.h"
 #include "Velmor/System/Files/CFilePath.h"

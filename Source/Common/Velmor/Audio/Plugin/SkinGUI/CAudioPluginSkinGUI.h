@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/AppEngine/CModelState.h"
-#include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Velmor/Views/SkinUI/CGUISkinWidget.h"
 #include "Velmor/Audio/Plugin/Editor/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/Editor/IPluginGUI.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CGUIWorkQueue.h"

@@ -3,7 +3,7 @@
 
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
-#include "Velmor/AppEngine/SkinUI/CGUISkinAboutDialog.h"
+#include "Velmor/Views/SkinUI/CGUISkinAboutDialog.h"
 #include "Velmor/Audio/DSP/FilterInfo/IConstFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/Package/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/Package/IAudioPluginDefaultSettings.h"
@@ -18,7 +18,7 @@
 #include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CMenu.h"
-#include "Velmor/GUI/Dialogs/CFileDialog.h"
+#include "Velmor/Views/Dialogs/CFileDialog.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/Serialization/History/IHistoryManager.h"
 #include "Velmor/System/Clipboard/CClipboard.h"

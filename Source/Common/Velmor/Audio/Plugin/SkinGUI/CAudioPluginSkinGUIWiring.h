@@ -2,7 +2,7 @@
 
 // Private to the editor's sources: what ties its menus, dialogs and preset operations to it.
 
-#include "Velmor/AppEngine/SkinUI/CGUISkinAboutDialog.h"
+#include "Velmor/Views/SkinUI/CGUISkinAboutDialog.h"
 #include "Velmor/Audio/Plugin/MIDIControl/CConstMIDICCMessageTimerProxy.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CEditorPresets.h"

@@ -10,7 +10,7 @@
 #include "Velmor/Audio/Plugin/SkinGUI/MIDIMenus.h"
 #include "Velmor/Core/TIValue.h"
 #include "Velmor/GUI/CMenu.h"
-#include "Velmor/GUI/Dialogs/CFileDialog.h"
+#include "Velmor/Views/Dialogs/CFileDialog.h"
 #include "Velmor/Serialization/CObjectClipboard.h"
 #include "Velmor/Serialization/Documents/CXmlDataObject.h"
 #include "Velmor/Serialization/ISerializable.h"

@@ -2,7 +2,7 @@
 
 #include "Velmor/AppEngine/CustomActions/CBaseCustomAction.h"
 #include "Velmor/Core/Commands/TCommand.h"
-#include "Velmor/DataModel/Controls/ControlTypes.h"
+#include "Velmor/Views/Controls/ControlTypes.h"
 
 #include <string>
 #include <vector>

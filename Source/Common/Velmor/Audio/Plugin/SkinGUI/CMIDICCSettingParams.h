@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Audio/Plugin/MIDIControl/CMIDILearner.h"
-#include "Velmor/DataModel/Controls/ControlTypes.h"
+#include "Velmor/Views/Controls/ControlTypes.h"
 
 #include <memory>
 

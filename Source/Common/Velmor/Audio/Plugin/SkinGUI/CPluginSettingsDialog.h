@@ -5,12 +5,12 @@
 #include "Velmor/Core/Geometry/C2DSize.h"
 #include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/Core/TValue.h"
-#include "Velmor/GUI/Widgets/CButton.h"
-#include "Velmor/GUI/Widgets/CScrollablePane.h"
-#include "Velmor/GUI/Widgets/CTabWidget.h"
-#include "Velmor/GUI/Widgets/CTextEditBox.h"
-#include "Velmor/GUI/Widgets/SmallWindows.h"
-#include "Velmor/GUI/Widgets/SystemParamWidgetViews.h"
+#include "Velmor/Views/Widgets/CButton.h"
+#include "Velmor/Views/Widgets/CScrollablePane.h"
+#include "Velmor/Views/Widgets/CTabWidget.h"
+#include "Velmor/Views/Widgets/CTextEditBox.h"
+#include "Velmor/Views/Widgets/SmallWindows.h"
+#include "Velmor/Views/Widgets/SystemParamWidgetViews.h"
 #include "Velmor/Serialization/ISerializable.h"
 
 #include <memory>

@@ -3,8 +3,8 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/CResourcesManager.h"
-#include "Velmor/GUI/Dialogs/CFileChooserWindow.h"
-#include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
+#include "Velmor/Views/Dialogs/CFileChooserWindow.h"
+#include "Velmor/Views/Widgets/CPopupMenuTracker.h"
 
 #include <memory>
 #include <dlfcn.h>

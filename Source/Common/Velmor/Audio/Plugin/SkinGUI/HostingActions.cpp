@@ -7,7 +7,7 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadPluginPresetAction.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CSlotEditorWindow.h"
 #include "Velmor/Audio/PluginHost/SlotUI/SlotWidgetWindow.h"
-#include "Velmor/DataModel/GUIWidgets/CGUISysParamFineEditDialog.h"
+#include "Velmor/Views/GUIWidgets/CGUISysParamFineEditDialog.h"
 
 namespace Velmor::Audio::Plugin
 {

@@ -4,7 +4,7 @@
 #include "Velmor/Audio/DSP/Setup/IProcessInfo.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/GUI/IEvent.h"
-#include "Velmor/GUI/Widgets/ControlPainter.h"
+#include "Velmor/Views/Widgets/ControlPainter.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,10 +7,10 @@
 #include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 #include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 #include "Velmor/GUI/CInputTargets.h"
-#include "Velmor/GUI/Widgets/CButton.h"
-#include "Velmor/GUI/Widgets/CDropDownList.h"
-#include "Velmor/GUI/Widgets/SmallWindows.h"
-#include "Velmor/GUI/Widgets/SystemParamWidgetViews.h"
+#include "Velmor/Views/Widgets/CButton.h"
+#include "Velmor/Views/Widgets/CDropDownList.h"
+#include "Velmor/Views/Widgets/SmallWindows.h"
+#include "Velmor/Views/Widgets/SystemParamWidgetViews.h"
 #include "Velmor/System/Threads/TAsyncCommand.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
 
-#include "Velmor/AppEngine/GUIActions/ObjectActions.h"
+#include "Velmor/Views/GUIActions/ObjectActions.h"
 #include "Velmor/AppEngine/IAppModelConnect.h"
 #include "Velmor/Audio/DSP/FilterInfo/IConstFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"

@@ -1,8 +1,8 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginActionFactory.h"
 
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
-#include "Velmor/AppEngine/GUIActions/DialogActions.h"
-#include "Velmor/AppEngine/GUIActions/ObjectActions.h"
+#include "Velmor/Views/GUIActions/DialogActions.h"
+#include "Velmor/Views/GUIActions/ObjectActions.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"

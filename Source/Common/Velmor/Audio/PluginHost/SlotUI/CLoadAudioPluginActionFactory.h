@@ -4,7 +4,7 @@
 #include "Velmor/Audio/PluginHost/SlotUI/PluginSlotServices.h"
 
 #include "Velmor/GUI/CMenu.h"
-#include "Velmor/GUI/Widgets/CDirectoryMenuBuilder.h"
+#include "Velmor/Views/Widgets/CDirectoryMenuBuilder.h"
 
 #include <memory>
 #include <string>

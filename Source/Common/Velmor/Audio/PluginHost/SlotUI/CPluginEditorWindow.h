@@ -2,7 +2,7 @@
 
 #include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/GUI/CInputTargets.h"
-#include "Velmor/GUI/Widgets/SmallWindows.h"
+#include "Velmor/Views/Widgets/SmallWindows.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 #include "Support/CTemporaryFolder.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/CResourcesManager.h"
-#include "Velmor/GUI/Dialogs/CFileDialog.h"
+#include "Velmor/Views/Dialogs/CFileDialog.h"
 #include "Velmor/Graphics/Fonts/CFontManager.h"
 #include "Velmor/GUI/CWindow.h"
 

@@ -9,7 +9,7 @@
 #include "Velmor/Core/Text/TextFunctions.h"
 #include "Support/MenuDump.h"
 #include "Velmor/GUI/CMenu.h"
-#include "Velmor/GUI/Dialogs/CFileDialog.h"
+#include "Velmor/Views/Dialogs/CFileDialog.h"
 
 #include "Support/CTemporaryFolder.h"
 

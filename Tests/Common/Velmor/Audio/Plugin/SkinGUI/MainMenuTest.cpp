@@ -4,7 +4,7 @@
 #include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/Editor/CGUIConnections.h"
 #include "Velmor/DataModel/Objects/Actions/CAction.h"
-#include "Velmor/GUI/Dialogs/CMessageBoxWindow.h"
+#include "Velmor/Views/Dialogs/CMessageBoxWindow.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/Screenshots.h"
 

@@ -7,7 +7,7 @@
 #include "Velmor/Audio/Plugin/Package/IAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/Core/Events/CEventProvider.h"
-#include "Velmor/GUI/Dialogs/CFileDialog.h"
+#include "Velmor/Views/Dialogs/CFileDialog.h"
 #include "Velmor/GUI/GUIBackend.h"
 
 #include <gtest/gtest.h>

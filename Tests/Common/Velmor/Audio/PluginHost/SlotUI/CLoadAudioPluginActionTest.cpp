@@ -11,7 +11,7 @@
 #include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/Screenshots.h"
-#include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
+#include "Velmor/Views/Widgets/CPopupMenuTracker.h"
 #include "Velmor/Serialization/CObjectClipboard.h"
 
 #include <gtest/gtest.h>
