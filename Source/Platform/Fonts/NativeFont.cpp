@@ -105,16 +105,49 @@ private:
     std::string mName;
 };
 
+// Takes the faces of the bytes out of fontconfig's application set, which the host and other
+// plug-ins of the process share: fontconfig itself only clears that set whole.
+void RemoveFromApplicationSet(const CFontData& data)
+{
+    FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
+    if (set == nullptr)
+        return;
+    int kept = 0;
+    for (int i = 0; i < set->nfont; ++i)
+    {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch
+            && data.GetName() == reinterpret_cast<const char*>(file))
+            FcPatternDestroy(set->fonts[i]);
+        else
+            set->fonts[kept++] = set->fonts[i];
+    }
+    set->nfont = kept;
+}
+
 struct SRegistration
 {
     std::string path;
     std::shared_ptr<CFontData> data;
 };
 
+// What is still registered when the module goes leaves fontconfig with it: the descriptors close
+// and their numbers may come to name the host's files.
+struct SRegistrations
+{
+    ~SRegistrations()
+    {
+        std::lock_guard<std::mutex> guard(FontConfigLock());
+        for (const SRegistration& registration : list)
+            RemoveFromApplicationSet(*registration.data);
+    }
+    std::vector<SRegistration> list;
+};
+
 std::vector<SRegistration>& Registrations()
 {
-    static std::vector<SRegistration> registrations;
-    return registrations;
+    static SRegistrations registrations;
+    return registrations.list;
 }
 
 // The registered bytes a matched face was read from, or null for the system's fonts.
@@ -287,15 +320,8 @@ void UnregisterFontFile(const char* path)
                                  [path](const SRegistration& registration) { return registration.path == path; });
     if (it == registrations.end())
         return;
+    RemoveFromApplicationSet(*it->data);
     registrations.erase(it);
-    // Fontconfig cannot remove one file: the application set is rebuilt from the rest, from memory.
-    FcConfigAppFontClear(nullptr);
-#if VELMOR_LEAK_CHECKED
-    // Fontconfig 2.14 loses the character sets of fonts it scans a second time; they are its own.
-    __lsan::ScopedDisabler fontconfigOwnLoss;
-#endif
-    for (const SRegistration& registration : registrations)
-        FcConfigAppFontAddFile(nullptr, registration.data->GetFcName());
     gFontFilesGeneration.fetch_add(1, std::memory_order_release);
 }
 

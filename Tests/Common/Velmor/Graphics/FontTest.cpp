@@ -290,8 +290,8 @@ TEST_F(TextTests, FontFilesRegisterAndUnregister)
     EXPECT_STREQ(Platform::Fonts::GetFamilyName(font.get()), "DejaVu Sans");
 }
 
-/** DejaVu Serif's bytes with its family renamed "Velmor Serif", a family no installed face has. */
-std::string RenamedSerif()
+/** DejaVu Serif's bytes with its family renamed (12 characters), a family no installed face has. */
+std::string RenamedSerif(const char* family = "Velmor Serif")
 {
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -305,9 +305,51 @@ std::string RenamedSerif()
             wide += std::string(1, '\0') + *text;
         return wide;
     };
-    replace("DejaVu Serif", "Velmor Serif");
-    replace(utf16("DejaVu Serif"), utf16("Velmor Serif"));
+    replace("DejaVu Serif", family);
+    replace(utf16("DejaVu Serif"), utf16(family));
     return bytes;
+}
+
+/** The families of fontconfig's application set. */
+std::vector<std::string> ApplicationFamilies()
+{
+    std::vector<std::string> families;
+    if (const FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication))
+        for (int i = 0; i < set->nfont; ++i)
+        {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+                families.emplace_back(reinterpret_cast<const char*>(family));
+        }
+    return families;
+}
+
+// The application set is the process's: the fonts a host added there itself stay when ours go.
+TEST_F(TextTests, AHostsOwnApplicationFontsStayWhenOursGo)
+{
+    const Velmor::Testing::CTemporaryFolder folder;
+    const std::string hosts = folder / "hosts.ttf";
+    std::ofstream(hosts, std::ios::binary) << RenamedSerif("Host's Serif");
+    ASSERT_TRUE(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(hosts.c_str())));
+    const char* const serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    ASSERT_TRUE(RegisterFontFile(serif));
+    UnregisterFontFile(serif);
+    const std::vector<std::string> families = ApplicationFamilies();
+    EXPECT_NE(std::find(families.begin(), families.end(), "Host's Serif"), families.end());
+    EXPECT_NE(std::find(families.begin(), families.end(), "DejaVu Sans"), families.end()) << "ours registered before";
+    // The host takes its font back, as it would.
+    FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
+    int kept = 0;
+    for (int i = 0; i < set->nfont; ++i)
+    {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch
+            && std::string(reinterpret_cast<const char*>(family)) == "Host's Serif")
+            FcPatternDestroy(set->fonts[i]);
+        else
+            set->fonts[kept++] = set->fonts[i];
+    }
+    set->nfont = kept;
 }
 
 // A skin's font file is read once, through the check, and drawn from memory from then on: its
