@@ -1,6 +1,6 @@
-// Font files that skins register: any bytes are registered as a font file; when fontconfig takes
-// them, a font of the file's family measures and draws a text on a small bitmap, and the file is
-// unregistered again.
+// Font files that skins register: any bytes are registered as a font file (read once through the
+// outside-file check, then from memory); when fontconfig takes them, a font of the file's family
+// measures and draws a text on a small bitmap, and the file is unregistered again.
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
 #include "Velmor/Graphics/Fonts/CFont.h"
@@ -27,15 +27,14 @@ VELMOR_FUZZ_TARGET(FontFile)
         return 0;
     if (!RegisterFontFile(file.GetPath()))
         return 0;
+    // The family as registered (the last faces of the application set): the file is read once, by
+    // the registration.
     std::string family = "sans-serif";
-    int count = 0;
-    if (FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.GetPath()), 0, nullptr, &count))
-    {
-        FcChar8* name = nullptr;
-        if (FcPatternGetString(pattern, FC_FAMILY, 0, &name) == FcResultMatch)
-            family = reinterpret_cast<const char*>(name);
-        FcPatternDestroy(pattern);
-    }
+    const FcFontSet* registered = FcConfigGetFonts(nullptr, FcSetApplication);
+    FcChar8* name = nullptr;
+    if (registered != nullptr && registered->nfont > 0
+        && FcPatternGetString(registered->fonts[registered->nfont - 1], FC_FAMILY, 0, &name) == FcResultMatch)
+        family = reinterpret_cast<const char*>(name);
     CFontDescription description;
     description.SetFace(family.c_str());
     description.SetSize(14, 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 typedef struct _cairo_font_face cairo_font_face_t;
 
 namespace Velmor::Platform::Fonts
@@ -32,8 +34,10 @@ unsigned GetFontFilesGeneration();
 /** Loads the font configuration once; every font look-up does it first. */
 void LoadFontConfiguration();
 
-/** Makes the fonts of a file available to the process; false when it holds none. */
-bool RegisterFontFile(const char* path);
+/** Makes the fonts of a file's bytes, read by the caller, available to the process under the
+    file's path; false when they hold none. The bytes are copied into memory of the process, which
+    the font libraries read from then on: the path is never opened. */
+bool RegisterFontData(const char* path, const void* bytes, std::size_t size);
 /** Withdraws a file registered before; nothing for others. */
 void UnregisterFontFile(const char* path);
 /** Registrations are counted per file: a file stays registered until each is withdrawn. */

@@ -316,6 +316,33 @@ inline SHost& Host()
     return host;
 }
 
+/** Runs the host's loop until what an editor drew shows in the host's window; false past the
+    bound. Drawing alone is not enough: an editor may draw into its window before the window
+    shows. */
+inline bool WaitForEditorPaint(SHost& host, xcb_window_t window)
+{
+    CHostDisplay& display = host.display;
+    std::int64_t checked = display.paints;
+    return host.loop.RunUntil(Clock::now() + kPaintBound, [window, &display, &checked] {
+        display.Drain();
+        if (display.paints == checked)
+            return false;
+        checked = display.paints;
+        return display.ShowsOtherThanHost(window);
+    });
+}
+
+/** The editor's Open, then its WaitForPaint, with the counts started again before the opening;
+    the loop then runs on for the settling time. */
+template <class TEditor>
+bool OpenAndShowEditor(SHost& host, TEditor& editor)
+{
+    host.display.ResetCounts();
+    const bool shown = editor.Open() && editor.WaitForPaint();
+    host.loop.RunFor(kSettle);
+    return shown;
+}
+
 /** The frame around the view: follows the size it asks for and lends the host's loop. */
 class CHostFrame final : public VST3::IPlugFrame
 {
@@ -411,29 +438,10 @@ public:
         mHost.display.TrackInside(mWindow);
         return true;
     }
-    /** Runs the host's loop until what the editor drew shows in the host's window; false past
-        the bound. Drawing alone is not enough: an editor may draw into its window before the
-        window shows. */
-    bool WaitForPaint()
-    {
-        CHostDisplay& display = mHost.display;
-        std::int64_t checked = display.paints;
-        return mHost.loop.RunUntil(Clock::now() + kPaintBound, [this, &display, &checked] {
-            display.Drain();
-            if (display.paints == checked)
-                return false;
-            checked = display.paints;
-            return display.ShowsOtherThanHost(mWindow);
-        });
-    }
+    /** Runs the host's loop until what the editor drew shows; false past the bound. */
+    bool WaitForPaint() { return WaitForEditorPaint(mHost, mWindow); }
     /** Open and WaitForPaint; the counts start again from the first paint. */
-    bool OpenAndShow()
-    {
-        mHost.display.ResetCounts();
-        const bool shown = Open() && WaitForPaint();
-        mHost.loop.RunFor(kSettle);
-        return shown;
-    }
+    bool OpenAndShow() { return OpenAndShowEditor(mHost, *this); }
     void Close()
     {
         if (view == nullptr)

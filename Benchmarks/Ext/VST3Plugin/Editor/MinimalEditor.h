@@ -154,25 +154,8 @@ public:
         return true;
     }
     /** Runs the host's loop until the editor's drawing shows; false past the bound. */
-    bool WaitForPaint()
-    {
-        CHostDisplay& display = mHost.display;
-        std::int64_t checked = display.paints;
-        return mHost.loop.RunUntil(Clock::now() + kPaintBound, [this, &display, &checked] {
-            display.Drain();
-            if (display.paints == checked)
-                return false;
-            checked = display.paints;
-            return display.ShowsOtherThanHost(mWindow);
-        });
-    }
-    bool OpenAndShow()
-    {
-        mHost.display.ResetCounts();
-        const bool shown = Open() && WaitForPaint();
-        mHost.loop.RunFor(kSettle);
-        return shown;
-    }
+    bool WaitForPaint() { return WaitForEditorPaint(mHost, mWindow); }
+    bool OpenAndShow() { return OpenAndShowEditor(mHost, *this); }
     /** The value the idle reads; a change shows at the next idle call. */
     double level = 0.5;
     long long idleCalls = 0;

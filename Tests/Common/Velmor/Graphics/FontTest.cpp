@@ -9,14 +9,23 @@
 #include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
 
 #include "Platform/Fonts/NativeFont.h"
+#include "Support/CTemporaryFolder.h"
+#include "Support/HostileFiles.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -279,6 +288,134 @@ TEST_F(TextTests, FontFilesRegisterAndUnregister)
     std::unique_ptr<Platform::Fonts::CNativeFont, void (*)(Platform::Fonts::CNativeFont*)> font(
         Platform::Fonts::CreateFont("DejaVu Sans", 12, false, false), Platform::Fonts::ReleaseFont);
     EXPECT_STREQ(Platform::Fonts::GetFamilyName(font.get()), "DejaVu Sans");
+}
+
+/** DejaVu Serif's bytes with its family renamed (12 characters), a family no installed face has. */
+std::string RenamedSerif(const char* family = "Velmor Serif")
+{
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto replace = [&bytes](const std::string& from, const std::string& to) {
+        for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
+            bytes.replace(at, from.size(), to);
+    };
+    const auto utf16 = [](const char* text) {
+        std::string wide;
+        for (; *text != '\0'; ++text)
+            wide += std::string(1, '\0') + *text;
+        return wide;
+    };
+    replace("DejaVu Serif", family);
+    replace(utf16("DejaVu Serif"), utf16(family));
+    return bytes;
+}
+
+/** The families of fontconfig's application set. */
+std::vector<std::string> ApplicationFamilies()
+{
+    std::vector<std::string> families;
+    if (const FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication))
+        for (int i = 0; i < set->nfont; ++i)
+        {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+                families.emplace_back(reinterpret_cast<const char*>(family));
+        }
+    return families;
+}
+
+// The application set is the process's: the fonts a host added there itself stay when ours go.
+TEST_F(TextTests, AHostsOwnApplicationFontsStayWhenOursGo)
+{
+    const Velmor::Testing::CTemporaryFolder folder;
+    const std::string hosts = folder / "hosts.ttf";
+    std::ofstream(hosts, std::ios::binary) << RenamedSerif("Host's Serif");
+    ASSERT_TRUE(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(hosts.c_str())));
+    const char* const serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    ASSERT_TRUE(RegisterFontFile(serif));
+    UnregisterFontFile(serif);
+    const std::vector<std::string> families = ApplicationFamilies();
+    EXPECT_NE(std::find(families.begin(), families.end(), "Host's Serif"), families.end());
+    EXPECT_NE(std::find(families.begin(), families.end(), "DejaVu Sans"), families.end()) << "ours registered before";
+    // The host takes its font back, as it would.
+    FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
+    int kept = 0;
+    for (int i = 0; i < set->nfont; ++i)
+    {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch
+            && std::string(reinterpret_cast<const char*>(family)) == "Host's Serif")
+            FcPatternDestroy(set->fonts[i]);
+        else
+            set->fonts[kept++] = set->fonts[i];
+    }
+    set->nfont = kept;
+}
+
+// A skin's font file is read once, through the check, and drawn from memory from then on: its
+// path is never opened again, so a path that becomes a pipe, a device or a folder after the check
+// neither holds the drawing (cairo's faces, Pango's layout of a character the font lacks) nor the
+// withdrawal of another file; the text is what the face it was copied from draws.
+TEST_F(TextTests, ARegisteredFontDrawsFromMemoryWhateverItsPathBecomes)
+{
+    const Velmor::Testing::CTemporaryFolder folder;
+    const std::string path = folder / "skin-serif.ttf";
+    const std::string bytes = RenamedSerif();
+    std::ofstream(path, std::ios::binary) << bytes;
+    // A line cairo draws, the pixels returned, and one Pango lays out for the character the font
+    // lacks, whose fallback face may differ by family.
+    const auto draw = [this](const char* family, const char* name) {
+        Testing::SCanvas canvas(160, 80);
+        IDrawSurface& s = *canvas.surface;
+        s.GetSource().SetRGB(1, 1, 1);
+        s.Paint();
+        Select(s);
+        s.GetFont().SelectFontFace(family, kFontSlantNormal, kFontWeightNormal);
+        s.GetSource().SetRGB(0, 0, 0);
+        s.GetPath().MoveTo(4, 28);
+        s.WriteText("Kordrax");
+        s.GetPath().MoveTo(4, 68);
+        s.WriteText("Kordrax \xE4\xB8\xAD");
+        canvas.Snapshot(name);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 160; ++x)
+                pixels.push_back(canvas.At(x, y));
+        return pixels;
+    };
+    const std::vector<std::uint32_t> reference = draw("DejaVu Serif", "skin-font-reference");
+    // In a child: cairo keeps what a family resolved to while the font configuration stays.
+    const Velmor::Testing::SBoundedRun unregistered = Velmor::Testing::RunBounded(
+        std::chrono::seconds(10), [&] { return draw("Velmor Serif", "skin-font-unregistered") != reference ? 1 : 0; });
+    ASSERT_EQ(unregistered.result, 1) << "the family must come from the file alone";
+
+    ASSERT_TRUE(RegisterFontFile(path.c_str()));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_ACCESS), 0);
+    EXPECT_EQ(draw("Velmor Serif", "skin-font-registered"), reference);
+    ASSERT_TRUE(RegisterFontFile(kDejaVuSans));
+    UnregisterFontFile(kDejaVuSans);
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 1) << "the path was opened again";
+    ::close(watch);
+
+    for (const Velmor::Testing::EHostileFile kind : Velmor::Testing::kHostileFiles)
+    {
+        SCOPED_TRACE(Velmor::Testing::HostileFileName(kind));
+        std::filesystem::remove_all(path);
+        ASSERT_TRUE(Velmor::Testing::MakeHostileFile(kind, path, bytes.substr(0, 4096)));
+        const Velmor::Testing::SBoundedRun run = Velmor::Testing::RunBounded(std::chrono::seconds(10), [&] {
+            const bool same = draw("Velmor Serif", "skin-font-hostile") == reference;
+            const bool registered = RegisterFontFile(kDejaVuSans);
+            UnregisterFontFile(kDejaVuSans);
+            return same && registered && draw("Velmor Serif", "skin-font-hostile") == reference ? 1 : 0;
+        });
+        EXPECT_TRUE(run.finished) << "the drawing waited on the path";
+        EXPECT_EQ(run.result, 1);
+    }
+    UnregisterFontFile(path.c_str());
+    EXPECT_FALSE(IsFontFileRegistered(path.c_str()));
 }
 
 /** The family of an installed face holding the character, or "". */

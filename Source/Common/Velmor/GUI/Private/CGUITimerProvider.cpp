@@ -2,34 +2,22 @@
 
 #include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/System/Timers/TWokenRun.h"
 
 #include <algorithm>
 
 namespace Velmor::GUI::Private
 {
 
-class CGUITimerProvider::CWokenRun final : public CRunLoopItem
+class CGUITimerProvider::CWokenRun final : public System::TWokenRun<CRunLoopItem, SWakeState>
 {
 public:
-    explicit CWokenRun(std::shared_ptr<SWakeState> state) : mState(std::move(state)) {}
-    ~CWokenRun() override
-    {
-        // Dropped unrun (the loop went first): the next wake posts again.
-        if (!mRan)
-            mState->pending.store(false, std::memory_order_seq_cst);
-    }
+    using TWokenRun::TWokenRun;
     void Run() override
     {
-        mRan = true;
-        // Cleared first: a change after this point posts the next run.
-        mState->pending.store(false, std::memory_order_seq_cst);
-        if (mState->owner != nullptr)
-            mState->owner->RunWoken();
+        if (CGUITimerProvider* owner = Take())
+            owner->RunWoken();
     }
-
-private:
-    std::shared_ptr<SWakeState> mState;
-    bool mRan = false;
 };
 
 CGUITimerProvider::~CGUITimerProvider()

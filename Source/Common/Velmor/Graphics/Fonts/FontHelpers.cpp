@@ -6,6 +6,7 @@
 #include "Platform/Fonts/NativeFont.h"
 
 #include <cmath>
+#include <string>
 
 namespace Velmor::Graphics
 {
@@ -57,11 +58,12 @@ NativeFontRef GetDefaultNativeFont()
 
 bool RegisterFontFile(const char* path)
 {
-    // The font library opens the file by its name and again whenever its configuration is made
-    // anew: it gets only a path that is a regular file within the font bound now.
-    if (!System::COutsideFile::Open(path, System::EOutsideFile::Font).IsOpen())
+    // Read once from the one descriptor the check opened: the font libraries get the bytes, never
+    // the path, which may name a pipe or a device by the time they would open it.
+    std::string bytes;
+    if (!System::ReadOutsideFile(path, System::EOutsideFile::Font, bytes))
         return false;
-    return PF::RegisterFontFile(path);
+    return PF::RegisterFontData(path, bytes.data(), bytes.size());
 }
 
 void UnregisterFontFile(const char* path) { PF::UnregisterFontFile(path); }

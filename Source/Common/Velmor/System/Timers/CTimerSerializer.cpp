@@ -1,6 +1,7 @@
 #include "Velmor/System/Timers/CTimerSerializer.h"
 
 #include "Velmor/System/Threads/IThreadInvoker.h"
+#include "Velmor/System/Timers/TWokenRun.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,28 +22,15 @@ int RoundPeriod(int periodMs)
 } // namespace
 
 /** One run of the woken commands, posted by a wake. */
-class CTimerSerializer::CWokenRun final : public Core::ICommand
+class CTimerSerializer::CWokenRun final : public TWokenRun<Core::ICommand, SWakeState>
 {
 public:
-    explicit CWokenRun(std::shared_ptr<SWakeState> state) : mState(std::move(state)) {}
-    ~CWokenRun() override
-    {
-        // Dropped unrun (the invoker let go of what it held): the next wake posts again.
-        if (!mRan)
-            mState->pending.store(false, std::memory_order_seq_cst);
-    }
+    using TWokenRun::TWokenRun;
     void Execute() override
     {
-        mRan = true;
-        // Cleared first: a change after this point posts the next run.
-        mState->pending.store(false, std::memory_order_seq_cst);
-        if (mState->owner != nullptr)
-            mState->owner->RunWoken();
+        if (CTimerSerializer* owner = Take())
+            owner->RunWoken();
     }
-
-private:
-    std::shared_ptr<SWakeState> mState;
-    bool mRan = false;
 };
 
 CTimerSerializer::CTimerSerializer(ITimerProvider* provider, bool enabled)
