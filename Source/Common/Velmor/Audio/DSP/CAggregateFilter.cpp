@@ -189,6 +189,17 @@ void CAggregateFilter::CFilterItem::FollowEnable(const Containers::IConstValueVe
     }
 }
 
+void CAggregateFilter::CFilterItem::FollowEnable(const CDynamicParamsValues& sourceParams) noexcept
+{
+    if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < sourceParams.CDynamicParamsValues::GetCount())
+    {
+        const double value = sourceParams.GetData()[mEnableParamIndex];
+        const bool on = mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5;
+        mBypassed = !on;
+        mBypassManager->SetBypass(mBypassed);
+    }
+}
+
 void CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
                                                CFilterProperties& target) noexcept
 {
@@ -368,7 +379,7 @@ void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVa
 
 void CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesVariations& source,
                                                         CFilterPropertiesVariations& target, const int* listed,
-                                                        int count) noexcept
+                                                        int count, bool objectFlagsClear) noexcept
 {
     const IFilter* filter = mFilter.Get();
     if (filter == nullptr)
@@ -406,7 +417,9 @@ void CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
             if (j < flagsCount && s < sourceFlagsCount && sourceFlags[s].Core::CDirty::IsDirty())
                 flags[j].Core::CDirty::SetDirty();
         }
-        MapObjects(from, &from, to);
+        // A sub-filter without inputs of the other kinds would only clear their flags again.
+        if (mTakesObjects || !objectFlagsClear)
+            MapObjects(from, &from, to);
     }
 
     // Increments are differences: scaled, never offset. The source's are 0 but at the inputs that
@@ -488,6 +501,9 @@ void CAggregateFilter::Init(const CProcessSetup& setup, double sampleRate)
         if (filter == nullptr)
             continue;
         item.mRefreshAll = true;
+        item.mTakesObjects = filter->GetInputStringsInfo().GetCount() > 0 || filter->GetInputCurvesInfo().GetCount() > 0 ||
+                             filter->GetInputSurfacesInfo().GetCount() > 0 ||
+                             filter->GetInputPropertiesInfo().GetCount() > 0;
         CProcessSetup subSetup = setup;
         subSetup.ioConfigurationIndex = -1;
         GetSubFilterSetup(subSetup, k);
@@ -513,6 +529,7 @@ void CAggregateFilter::Init(const CProcessSetup& setup, double sampleRate)
 
 void CAggregateFilter::SizeScratchVariations(int entries)
 {
+    mScratchObjectFlagsClear = false;
     const int count = std::max(entries, 1);
     int counts[kFilterPropertyKindsCount];
     for (int kind = 0; kind < kFilterPropertyKindsCount; ++kind)
@@ -596,8 +613,10 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
     // Any parameter flag of the scratch may be set now, whatever a mapping not yet released
     // listed.
     mScratchVariations.ClearParamsChangeHint();
+    mScratchHoldsObjects = true;
     item.MapVariations(source, mChangesKnown ? mStoredSource : nullptr, mScratchVariations);
     mScratchListedCount = -1;
+    mScratchObjectFlagsClear = false;
     return &mScratchVariations;
 }
 
@@ -647,7 +666,12 @@ void CAggregateFilter::MapHintedVariations(int index, CFilterItem& item) noexcep
         }
     }
     mScratchListedCount = count;
-    item.MapListedVariations(*mStoredSource, mScratchVariations, listed, count);
+    // What MapListedVariations decides: objects are mapped unless neither the sub-filter nor
+    // the scratch's flags call for it.
+    mScratchHoldsObjects = mScratchHoldsObjects || item.mTakesObjects || !mScratchObjectFlagsClear;
+    item.MapListedVariations(*mStoredSource, mScratchVariations, listed, count, mScratchObjectFlagsClear);
+    // A sub-filter without objects leaves every flag but the parameters' clear, mapped or not.
+    mScratchObjectFlagsClear = !item.mTakesObjects;
     // Whatever the sub-filter is, it may read its variations as its owner's list of what moved.
     mScratchVariations.SetParamsChangeHint(listed, count);
 }
