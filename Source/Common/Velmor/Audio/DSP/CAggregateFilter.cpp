@@ -61,7 +61,7 @@ private:
 /** Slots 0 .. count - 1 of target take the item's own values, flagged as refresh says; later
     flags are cleared (the scratch keeps the largest count of any sub-filter). */
 template <class Values, class OwnValues>
-void MapOwnValues(Values& target, const OwnValues& own, CStoredFlags& flags, int count, bool refresh) noexcept
+bool MapOwnValues(Values& target, const OwnValues& own, CStoredFlags& flags, int count, bool refresh) noexcept
 {
     const int values = std::min({count, target.GetCount(), own.GetCount()});
     for (int j = 0; j < values; ++j)
@@ -69,6 +69,7 @@ void MapOwnValues(Values& target, const OwnValues& own, CStoredFlags& flags, int
     const int flagsCount = flags.GetVector().GetCount();
     for (int j = 0; j < flagsCount; ++j)
         PutFlag(flags, j, j < count && refresh);
+    return refresh && std::min(count, flagsCount) > 0;
 }
 
 /** The block's variations as their own storage, or null. The usual source is exactly that type
@@ -200,19 +201,21 @@ void CAggregateFilter::CFilterItem::FollowEnable(const CDynamicParamsValues& sou
     }
 }
 
-void CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
+bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
                                                CFilterProperties& target) noexcept
 {
     const IFilter* filter = mFilter.Get();
-    MapOwnValues(target.GetStrings(), mOwnValues.GetStrings(),
-                 target.GetFlags(static_cast<int>(EFilterPropertyKind::Strings)),
-                 filter->GetInputStringsInfo().GetCount(), mRefreshAll);
-    MapOwnValues(target.GetCurves(), mOwnValues.GetCurves(),
-                 target.GetFlags(static_cast<int>(EFilterPropertyKind::Curves)),
-                 filter->GetInputCurvesInfo().GetCount(), mRefreshAll);
-    MapOwnValues(target.GetSurfaces(), mOwnValues.GetSurfaces(),
-                 target.GetFlags(static_cast<int>(EFilterPropertyKind::Surfaces)),
-                 filter->GetInputSurfacesInfo().GetCount(), mRefreshAll);
+    bool flagged = MapOwnValues(target.GetStrings(), mOwnValues.GetStrings(),
+                                target.GetFlags(static_cast<int>(EFilterPropertyKind::Strings)),
+                                filter->GetInputStringsInfo().GetCount(), mRefreshAll);
+    flagged = MapOwnValues(target.GetCurves(), mOwnValues.GetCurves(),
+                           target.GetFlags(static_cast<int>(EFilterPropertyKind::Curves)),
+                           filter->GetInputCurvesInfo().GetCount(), mRefreshAll) ||
+              flagged;
+    flagged = MapOwnValues(target.GetSurfaces(), mOwnValues.GetSurfaces(),
+                           target.GetFlags(static_cast<int>(EFilterPropertyKind::Surfaces)),
+                           filter->GetInputSurfacesInfo().GetCount(), mRefreshAll) ||
+              flagged;
 
     // Custom properties come from the aggregate where exported, else from the item.
     const int propertiesCount = filter->GetInputPropertiesInfo().GetCount();
@@ -236,12 +239,16 @@ void CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& sou
             properties.SetValue(j, mOwnValues.GetCustomProperties().GetValue(j));
         }
         if (j < propertyFlagsCount)
+        {
             PutFlag(propertyFlags, j, dirty);
+            flagged = flagged || dirty;
+        }
     }
     for (int j = mapped; j < propertyFlagsCount; ++j)
         PutFlag(propertyFlags, j, false);
 
     mRefreshAll = false;
+    return flagged;
 }
 
 bool CAggregateFilter::CFilterItem::TakesChangesFrom(const IConstFilterPropertiesVariations& source) noexcept
@@ -377,13 +384,15 @@ void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVa
         target.GetIncrementsOf(kind).SetSize(0, false);
 }
 
-void CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesVariations& source,
+bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesVariations& source,
                                                         CFilterPropertiesVariations& target, const int* listed,
                                                         int count, bool objectFlagsClear) noexcept
 {
     const IFilter* filter = mFilter.Get();
     if (filter == nullptr)
-        return;
+        return false;
+    // Every object flag of both sets is written by MapObjects, or left clear without it.
+    bool objectsFlagged = false;
     const int params = static_cast<int>(EFilterPropertyKind::Params);
     const int paramsCount = static_cast<int>(mParamMappers.size());
     const CFilterParamMapper* const mappers = mParamMappers.data();
@@ -394,10 +403,10 @@ void CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         const CDynamicParamsValues& sourceParams = from.GetParams();
         FollowEnable(sourceParams);
         CDynamicParamsValues& targetParams = to.GetParams();
-        if (targetParams.GetCount() != paramsCount && !targetParams.SetCount(paramsCount))
-            return;
+        if (targetParams.CDynamicParamsValues::GetCount() != paramsCount && !targetParams.SetCount(paramsCount))
+            return false;
         // Every value, as MapProperties maps it; the flags of the listed ones only.
-        const int sourceCount = sourceParams.GetCount();
+        const int sourceCount = sourceParams.CDynamicParamsValues::GetCount();
         const double* sourceValues = sourceParams.GetData();
         double* values = targetParams.GetData();
         for (int j = 0; j < paramsCount; ++j)
@@ -419,27 +428,29 @@ void CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         }
         // A sub-filter without inputs of the other kinds would only clear their flags again.
         if (mTakesObjects || !objectFlagsClear)
-            MapObjects(from, &from, to);
+            objectsFlagged = MapObjects(from, &from, to) || objectsFlagged;
     }
 
     // Increments are differences: scaled, never offset. The source's are 0 but at the inputs that
     // drive the listed parameters, so the others are 0 here too.
     const CFilterPropertiesVariations::CIncrements& sourceIncrements = source.GetIncrementsOf(params);
     CFilterPropertiesVariations::CIncrements& increments = target.GetIncrementsOf(params);
-    const int entries = sourceIncrements.GetCount();
-    if (increments.GetCount() != entries && !increments.SetSize(entries, false))
-        return;
+    // The counts read as stored, not through the interfaces: this runs for every sub-filter a
+    // moving value reaches.
+    const int entries = sourceIncrements.GetVector().GetCount();
+    if (increments.GetVector().GetCount() != entries && !increments.SetSize(entries, false))
+        return !objectsFlagged;
     int kept = 0;
     for (int k = 0; k < entries; ++k)
     {
         CDynamicParamsValues& entry = increments[k];
-        if (entry.GetCount() != paramsCount && !entry.SetCount(paramsCount))
+        if (entry.CDynamicParamsValues::GetCount() != paramsCount && !entry.SetCount(paramsCount))
         {
             increments.SetSize(k, false);
             break;
         }
         const CDynamicParamsValues& from = sourceIncrements[k];
-        const int fromCount = from.GetCount();
+        const int fromCount = from.CDynamicParamsValues::GetCount();
         const double* fromValues = from.GetData();
         double* values = entry.GetData();
         std::fill(values, values + paramsCount, 0.0);
@@ -456,11 +467,12 @@ void CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
             kept = k + 1;
     }
     // As TrimZeroIncrements: trailing entries that move nothing go.
-    if (kept < increments.GetCount())
+    if (kept < increments.GetVector().GetCount())
         increments.SetSize(kept, false);
     for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
-        if (target.GetIncrementsOf(kind).GetCount() != 0)
+        if (target.GetIncrementsOf(kind).GetVector().GetCount() != 0)
             target.GetIncrementsOf(kind).SetSize(0, false);
+    return !objectsFlagged;
 }
 
 // ---- The aggregate ----
@@ -669,9 +681,8 @@ void CAggregateFilter::MapHintedVariations(int index, CFilterItem& item) noexcep
     // What MapListedVariations decides: objects are mapped unless neither the sub-filter nor
     // the scratch's flags call for it.
     mScratchHoldsObjects = mScratchHoldsObjects || item.mTakesObjects || !mScratchObjectFlagsClear;
-    item.MapListedVariations(*mStoredSource, mScratchVariations, listed, count, mScratchObjectFlagsClear);
-    // A sub-filter without objects leaves every flag but the parameters' clear, mapped or not.
-    mScratchObjectFlagsClear = !item.mTakesObjects;
+    mScratchObjectFlagsClear =
+        item.MapListedVariations(*mStoredSource, mScratchVariations, listed, count, mScratchObjectFlagsClear);
     // Whatever the sub-filter is, it may read its variations as its owner's list of what moved.
     mScratchVariations.SetParamsChangeHint(listed, count);
 }

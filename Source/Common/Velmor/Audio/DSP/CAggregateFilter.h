@@ -141,11 +141,13 @@ public:
             value is mapped, but only the listed flags and increments are written. target's other
             parameter flags must be clear already. objectFlagsClear: target's flags of every kind
             but the parameters are clear, so a sub-filter without inputs of those kinds leaves
-            them as they are. */
-        void MapListedVariations(const CFilterPropertiesVariations& source, CFilterPropertiesVariations& target,
+            them as they are. Answers whether target's flags of those kinds are all clear after
+            (false when not known). */
+        bool MapListedVariations(const CFilterPropertiesVariations& source, CFilterPropertiesVariations& target,
                                  const int* listed, int count, bool objectFlagsClear) noexcept;
-        /** The values of every kind but the parameters, and their flags (MapProperties' part). */
-        void MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
+        /** The values of every kind but the parameters, and their flags (MapProperties' part):
+            true when it set a flag; it writes every one of them. */
+        bool MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
                         CFilterProperties& target) noexcept;
         /** The switch from the enable parameter's value in source (MapProperties' part). */
         void FollowEnable(const Containers::IConstValueVector<double>& sourceParams) noexcept;
@@ -546,8 +548,8 @@ private:
         either set; a count of -1: unknown (any flag may be set). Sized at Init. */
     std::vector<int> mScratchListed;
     int mScratchListedCount = -1;
-    /** The scratch's flags of every kind but the parameters are all clear: the last mapping was
-        of a sub-filter that takes none of those kinds. */
+    /** The scratch's flags of every kind but the parameters are all clear, as the last hinted
+        mapping left them. */
     bool mScratchObjectFlagsClear = false;
     /** The scratch's sets may hold objects since they were last released. */
     bool mScratchHoldsObjects = true;
