@@ -391,45 +391,81 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
     const IFilter* filter = mFilter.Get();
     if (filter == nullptr)
         return false;
-    // Every object flag of both sets is written by MapObjects, or left clear without it.
-    bool objectsFlagged = false;
     const int params = static_cast<int>(EFilterPropertyKind::Params);
     const int paramsCount = static_cast<int>(mParamMappers.size());
     const CFilterParamMapper* const mappers = mParamMappers.data();
-    for (const bool next : {false, true})
+    // Every object flag of both sets is written by MapObjects, or left clear without it.
+    bool objectsFlagged = false;
+    // Both sets in one walk of the mappers: the switch follows the start values, then the end
+    // values, as two mappings one after the other leave it.
+    const CFilterProperties* const sets[2] = {&source.GetCurrentSet(), &source.GetNextSet()};
+    CFilterProperties* const targets[2] = {&target.GetCurrentSet(), &target.GetNextSet()};
+    const double* sourceValues[2];
+    int sourceCount[2];
+    double* mapped[2];
+    for (int set = 0; set < 2; ++set)
     {
-        const CFilterProperties& from = next ? source.GetNextSet() : source.GetCurrentSet();
-        CFilterProperties& to = next ? target.GetNextSet() : target.GetCurrentSet();
-        const CDynamicParamsValues& sourceParams = from.GetParams();
+        const CDynamicParamsValues& sourceParams = sets[set]->GetParams();
         FollowEnable(sourceParams);
-        CDynamicParamsValues& targetParams = to.GetParams();
+        CDynamicParamsValues& targetParams = targets[set]->GetParams();
         if (targetParams.CDynamicParamsValues::GetCount() != paramsCount && !targetParams.SetCount(paramsCount))
             return false;
-        // Every value, as MapProperties maps it; the flags of the listed ones only.
-        const int sourceCount = sourceParams.CDynamicParamsValues::GetCount();
-        const double* sourceValues = sourceParams.GetData();
-        double* values = targetParams.GetData();
+        sourceValues[set] = sourceParams.GetData();
+        sourceCount[set] = sourceParams.CDynamicParamsValues::GetCount();
+        mapped[set] = targetParams.GetData();
+    }
+    // Every value, as MapProperties maps it; the flags of the listed ones only.
+    if (sourceCount[0] == sourceCount[1])
+    {
+        const int sources = sourceCount[0];
         for (int j = 0; j < paramsCount; ++j)
         {
             const CFilterParamMapper& mapper = mappers[j];
             const int s = mapper.sourceIndex;
-            values[j] = s >= 0 && s < sourceCount ? sourceValues[s] * mapper.scale + mapper.offset : mapper.offset;
+            if (s >= 0 && s < sources)
+            {
+                mapped[0][j] = sourceValues[0][s] * mapper.scale + mapper.offset;
+                mapped[1][j] = sourceValues[1][s] * mapper.scale + mapper.offset;
+            }
+            else
+            {
+                mapped[0][j] = mapper.offset;
+                mapped[1][j] = mapper.offset;
+            }
         }
-        const CStoredFlags& sourceFlags = from.GetFlags(params);
-        const int sourceFlagsCount = sourceFlags.GetVector().GetCount();
-        CStoredFlags& flags = to.GetFlags(params);
-        const int flagsCount = flags.GetVector().GetCount();
-        for (int k = 0; k < count; ++k)
-        {
-            const int j = listed[k];
-            const int s = mappers[j].sourceIndex;
-            if (j < flagsCount && s < sourceFlagsCount && sourceFlags[s].Core::CDirty::IsDirty())
-                flags[j].Core::CDirty::SetDirty();
-        }
-        // A sub-filter without inputs of the other kinds would only clear their flags again.
-        if (mTakesObjects || !objectFlagsClear)
-            objectsFlagged = MapObjects(from, &from, to) || objectsFlagged;
     }
+    else
+    {
+        for (int set = 0; set < 2; ++set)
+            for (int j = 0; j < paramsCount; ++j)
+            {
+                const CFilterParamMapper& mapper = mappers[j];
+                const int s = mapper.sourceIndex;
+                mapped[set][j] = s >= 0 && s < sourceCount[set] ? sourceValues[set][s] * mapper.scale + mapper.offset
+                                                                : mapper.offset;
+            }
+    }
+    const CStoredFlags& currentSourceFlags = sets[0]->GetFlags(params);
+    const CStoredFlags& nextSourceFlags = sets[1]->GetFlags(params);
+    const int currentSourceFlagsCount = currentSourceFlags.GetVector().GetCount();
+    const int nextSourceFlagsCount = nextSourceFlags.GetVector().GetCount();
+    CStoredFlags& currentFlags = targets[0]->GetFlags(params);
+    CStoredFlags& nextFlags = targets[1]->GetFlags(params);
+    const int currentFlagsCount = currentFlags.GetVector().GetCount();
+    const int nextFlagsCount = nextFlags.GetVector().GetCount();
+    for (int k = 0; k < count; ++k)
+    {
+        const int j = listed[k];
+        const int s = mappers[j].sourceIndex;
+        if (j < currentFlagsCount && s < currentSourceFlagsCount && currentSourceFlags[s].Core::CDirty::IsDirty())
+            currentFlags[j].Core::CDirty::SetDirty();
+        if (j < nextFlagsCount && s < nextSourceFlagsCount && nextSourceFlags[s].Core::CDirty::IsDirty())
+            nextFlags[j].Core::CDirty::SetDirty();
+    }
+    // A sub-filter without inputs of the other kinds would only clear their flags again.
+    if (mTakesObjects || !objectFlagsClear)
+        for (int set = 0; set < 2; ++set)
+            objectsFlagged = MapObjects(*sets[set], sets[set], *targets[set]) || objectsFlagged;
 
     // Increments are differences: scaled, never offset. The source's are 0 but at the inputs that
     // drive the listed parameters, so the others are 0 here too.
