@@ -106,6 +106,8 @@ void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
     mFilter.Set(filter, owned);
     mParamMappers.clear();
     mPropertiesMap.clear();
+    // Known again at the aggregate's next Init; until then its objects are mapped.
+    mTakesObjects = true;
     if (filter == nullptr)
         return;
     const IFilter::IParamInfos& params = filter->GetInputParamsInfo();
