@@ -61,7 +61,7 @@ private:
 /** Slots 0 .. count - 1 of target take the item's own values, flagged as refresh says; later
     flags are cleared (the scratch keeps the largest count of any sub-filter). */
 template <class Values, class OwnValues>
-void MapOwnValues(Values& target, const OwnValues& own, CStoredFlags& flags, int count, bool refresh) noexcept
+bool MapOwnValues(Values& target, const OwnValues& own, CStoredFlags& flags, int count, bool refresh) noexcept
 {
     const int values = std::min({count, target.GetCount(), own.GetCount()});
     for (int j = 0; j < values; ++j)
@@ -69,6 +69,7 @@ void MapOwnValues(Values& target, const OwnValues& own, CStoredFlags& flags, int
     const int flagsCount = flags.GetVector().GetCount();
     for (int j = 0; j < flagsCount; ++j)
         PutFlag(flags, j, j < count && refresh);
+    return refresh && std::min(count, flagsCount) > 0;
 }
 
 /** The block's variations as their own storage, or null. The usual source is exactly that type
@@ -105,6 +106,8 @@ void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
     mFilter.Set(filter, owned);
     mParamMappers.clear();
     mPropertiesMap.clear();
+    // Known again at the aggregate's next Init; until then its objects are mapped.
+    mTakesObjects = true;
     if (filter == nullptr)
         return;
     const IFilter::IParamInfos& params = filter->GetInputParamsInfo();
@@ -189,19 +192,32 @@ void CAggregateFilter::CFilterItem::FollowEnable(const Containers::IConstValueVe
     }
 }
 
-void CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
+void CAggregateFilter::CFilterItem::FollowEnable(const CDynamicParamsValues& sourceParams) noexcept
+{
+    if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < sourceParams.CDynamicParamsValues::GetCount())
+    {
+        const double value = sourceParams.GetData()[mEnableParamIndex];
+        const bool on = mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5;
+        mBypassed = !on;
+        mBypassManager->SetBypass(mBypassed);
+    }
+}
+
+bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
                                                CFilterProperties& target) noexcept
 {
     const IFilter* filter = mFilter.Get();
-    MapOwnValues(target.GetStrings(), mOwnValues.GetStrings(),
-                 target.GetFlags(static_cast<int>(EFilterPropertyKind::Strings)),
-                 filter->GetInputStringsInfo().GetCount(), mRefreshAll);
-    MapOwnValues(target.GetCurves(), mOwnValues.GetCurves(),
-                 target.GetFlags(static_cast<int>(EFilterPropertyKind::Curves)),
-                 filter->GetInputCurvesInfo().GetCount(), mRefreshAll);
-    MapOwnValues(target.GetSurfaces(), mOwnValues.GetSurfaces(),
-                 target.GetFlags(static_cast<int>(EFilterPropertyKind::Surfaces)),
-                 filter->GetInputSurfacesInfo().GetCount(), mRefreshAll);
+    bool flagged = MapOwnValues(target.GetStrings(), mOwnValues.GetStrings(),
+                                target.GetFlags(static_cast<int>(EFilterPropertyKind::Strings)),
+                                filter->GetInputStringsInfo().GetCount(), mRefreshAll);
+    flagged = MapOwnValues(target.GetCurves(), mOwnValues.GetCurves(),
+                           target.GetFlags(static_cast<int>(EFilterPropertyKind::Curves)),
+                           filter->GetInputCurvesInfo().GetCount(), mRefreshAll) ||
+              flagged;
+    flagged = MapOwnValues(target.GetSurfaces(), mOwnValues.GetSurfaces(),
+                           target.GetFlags(static_cast<int>(EFilterPropertyKind::Surfaces)),
+                           filter->GetInputSurfacesInfo().GetCount(), mRefreshAll) ||
+              flagged;
 
     // Custom properties come from the aggregate where exported, else from the item.
     const int propertiesCount = filter->GetInputPropertiesInfo().GetCount();
@@ -225,12 +241,16 @@ void CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& sou
             properties.SetValue(j, mOwnValues.GetCustomProperties().GetValue(j));
         }
         if (j < propertyFlagsCount)
+        {
             PutFlag(propertyFlags, j, dirty);
+            flagged = flagged || dirty;
+        }
     }
     for (int j = mapped; j < propertyFlagsCount; ++j)
         PutFlag(propertyFlags, j, false);
 
     mRefreshAll = false;
+    return flagged;
 }
 
 bool CAggregateFilter::CFilterItem::TakesChangesFrom(const IConstFilterPropertiesVariations& source) noexcept
@@ -366,67 +386,109 @@ void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVa
         target.GetIncrementsOf(kind).SetSize(0, false);
 }
 
-void CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesVariations& source,
+bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesVariations& source,
                                                         CFilterPropertiesVariations& target, const int* listed,
-                                                        int count) noexcept
+                                                        int count, bool objectFlagsClear) noexcept
 {
     const IFilter* filter = mFilter.Get();
     if (filter == nullptr)
-        return;
+        return false;
     const int params = static_cast<int>(EFilterPropertyKind::Params);
     const int paramsCount = static_cast<int>(mParamMappers.size());
     const CFilterParamMapper* const mappers = mParamMappers.data();
-    for (const bool next : {false, true})
+    // Every object flag of both sets is written by MapObjects, or left clear without it.
+    bool objectsFlagged = false;
+    // Both sets in one walk of the mappers: the switch follows the start values, then the end
+    // values, as two mappings one after the other leave it.
+    const CFilterProperties* const sets[2] = {&source.GetCurrentSet(), &source.GetNextSet()};
+    CFilterProperties* const targets[2] = {&target.GetCurrentSet(), &target.GetNextSet()};
+    const double* sourceValues[2];
+    int sourceCount[2];
+    double* mapped[2];
+    for (int set = 0; set < 2; ++set)
     {
-        const CFilterProperties& from = next ? source.GetNextSet() : source.GetCurrentSet();
-        CFilterProperties& to = next ? target.GetNextSet() : target.GetCurrentSet();
-        const CDynamicParamsValues& sourceParams = from.GetParams();
+        const CDynamicParamsValues& sourceParams = sets[set]->GetParams();
         FollowEnable(sourceParams);
-        CDynamicParamsValues& targetParams = to.GetParams();
-        if (targetParams.GetCount() != paramsCount && !targetParams.SetCount(paramsCount))
-            return;
-        // Every value, as MapProperties maps it; the flags of the listed ones only.
-        const int sourceCount = sourceParams.GetCount();
-        const double* sourceValues = sourceParams.GetData();
-        double* values = targetParams.GetData();
+        CDynamicParamsValues& targetParams = targets[set]->GetParams();
+        if (targetParams.CDynamicParamsValues::GetCount() != paramsCount && !targetParams.SetCount(paramsCount))
+            return false;
+        sourceValues[set] = sourceParams.GetData();
+        sourceCount[set] = sourceParams.CDynamicParamsValues::GetCount();
+        mapped[set] = targetParams.GetData();
+    }
+    // Every value, as MapProperties maps it; the flags of the listed ones only.
+    if (sourceCount[0] == sourceCount[1])
+    {
+        const int sources = sourceCount[0];
         for (int j = 0; j < paramsCount; ++j)
         {
             const CFilterParamMapper& mapper = mappers[j];
             const int s = mapper.sourceIndex;
-            values[j] = s >= 0 && s < sourceCount ? sourceValues[s] * mapper.scale + mapper.offset : mapper.offset;
+            if (s >= 0 && s < sources)
+            {
+                mapped[0][j] = sourceValues[0][s] * mapper.scale + mapper.offset;
+                mapped[1][j] = sourceValues[1][s] * mapper.scale + mapper.offset;
+            }
+            else
+            {
+                mapped[0][j] = mapper.offset;
+                mapped[1][j] = mapper.offset;
+            }
         }
-        const CStoredFlags& sourceFlags = from.GetFlags(params);
-        const int sourceFlagsCount = sourceFlags.GetVector().GetCount();
-        CStoredFlags& flags = to.GetFlags(params);
-        const int flagsCount = flags.GetVector().GetCount();
-        for (int k = 0; k < count; ++k)
-        {
-            const int j = listed[k];
-            const int s = mappers[j].sourceIndex;
-            if (j < flagsCount && s < sourceFlagsCount && sourceFlags[s].Core::CDirty::IsDirty())
-                flags[j].Core::CDirty::SetDirty();
-        }
-        MapObjects(from, &from, to);
     }
+    else
+    {
+        for (int set = 0; set < 2; ++set)
+            for (int j = 0; j < paramsCount; ++j)
+            {
+                const CFilterParamMapper& mapper = mappers[j];
+                const int s = mapper.sourceIndex;
+                mapped[set][j] = s >= 0 && s < sourceCount[set] ? sourceValues[set][s] * mapper.scale + mapper.offset
+                                                                : mapper.offset;
+            }
+    }
+    const CStoredFlags& currentSourceFlags = sets[0]->GetFlags(params);
+    const CStoredFlags& nextSourceFlags = sets[1]->GetFlags(params);
+    const int currentSourceFlagsCount = currentSourceFlags.GetVector().GetCount();
+    const int nextSourceFlagsCount = nextSourceFlags.GetVector().GetCount();
+    CStoredFlags& currentFlags = targets[0]->GetFlags(params);
+    CStoredFlags& nextFlags = targets[1]->GetFlags(params);
+    const int currentFlagsCount = currentFlags.GetVector().GetCount();
+    const int nextFlagsCount = nextFlags.GetVector().GetCount();
+    for (int k = 0; k < count; ++k)
+    {
+        const int j = listed[k];
+        const int s = mappers[j].sourceIndex;
+        if (j < currentFlagsCount && s < currentSourceFlagsCount && currentSourceFlags[s].Core::CDirty::IsDirty())
+            currentFlags[j].Core::CDirty::SetDirty();
+        if (j < nextFlagsCount && s < nextSourceFlagsCount && nextSourceFlags[s].Core::CDirty::IsDirty())
+            nextFlags[j].Core::CDirty::SetDirty();
+    }
+    // A sub-filter without inputs of the other kinds would only clear their flags again.
+    if (mTakesObjects || !objectFlagsClear)
+        for (int set = 0; set < 2; ++set)
+            objectsFlagged = MapObjects(*sets[set], sets[set], *targets[set]) || objectsFlagged;
 
     // Increments are differences: scaled, never offset. The source's are 0 but at the inputs that
     // drive the listed parameters, so the others are 0 here too.
     const CFilterPropertiesVariations::CIncrements& sourceIncrements = source.GetIncrementsOf(params);
     CFilterPropertiesVariations::CIncrements& increments = target.GetIncrementsOf(params);
-    const int entries = sourceIncrements.GetCount();
-    if (increments.GetCount() != entries && !increments.SetSize(entries, false))
-        return;
+    // The counts read as stored, not through the interfaces: this runs for every sub-filter a
+    // moving value reaches.
+    const int entries = sourceIncrements.GetVector().GetCount();
+    if (increments.GetVector().GetCount() != entries && !increments.SetSize(entries, false))
+        return !objectsFlagged;
     int kept = 0;
     for (int k = 0; k < entries; ++k)
     {
         CDynamicParamsValues& entry = increments[k];
-        if (entry.GetCount() != paramsCount && !entry.SetCount(paramsCount))
+        if (entry.CDynamicParamsValues::GetCount() != paramsCount && !entry.SetCount(paramsCount))
         {
             increments.SetSize(k, false);
             break;
         }
         const CDynamicParamsValues& from = sourceIncrements[k];
-        const int fromCount = from.GetCount();
+        const int fromCount = from.CDynamicParamsValues::GetCount();
         const double* fromValues = from.GetData();
         double* values = entry.GetData();
         std::fill(values, values + paramsCount, 0.0);
@@ -443,11 +505,12 @@ void CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
             kept = k + 1;
     }
     // As TrimZeroIncrements: trailing entries that move nothing go.
-    if (kept < increments.GetCount())
+    if (kept < increments.GetVector().GetCount())
         increments.SetSize(kept, false);
     for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
-        if (target.GetIncrementsOf(kind).GetCount() != 0)
+        if (target.GetIncrementsOf(kind).GetVector().GetCount() != 0)
             target.GetIncrementsOf(kind).SetSize(0, false);
+    return !objectsFlagged;
 }
 
 // ---- The aggregate ----
@@ -488,6 +551,9 @@ void CAggregateFilter::Init(const CProcessSetup& setup, double sampleRate)
         if (filter == nullptr)
             continue;
         item.mRefreshAll = true;
+        item.mTakesObjects = filter->GetInputStringsInfo().GetCount() > 0 || filter->GetInputCurvesInfo().GetCount() > 0 ||
+                             filter->GetInputSurfacesInfo().GetCount() > 0 ||
+                             filter->GetInputPropertiesInfo().GetCount() > 0;
         CProcessSetup subSetup = setup;
         subSetup.ioConfigurationIndex = -1;
         GetSubFilterSetup(subSetup, k);
@@ -513,6 +579,7 @@ void CAggregateFilter::Init(const CProcessSetup& setup, double sampleRate)
 
 void CAggregateFilter::SizeScratchVariations(int entries)
 {
+    mScratchObjectFlagsClear = false;
     const int count = std::max(entries, 1);
     int counts[kFilterPropertyKindsCount];
     for (int kind = 0; kind < kFilterPropertyKindsCount; ++kind)
@@ -596,8 +663,10 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
     // Any parameter flag of the scratch may be set now, whatever a mapping not yet released
     // listed.
     mScratchVariations.ClearParamsChangeHint();
+    mScratchHoldsObjects = true;
     item.MapVariations(source, mChangesKnown ? mStoredSource : nullptr, mScratchVariations);
     mScratchListedCount = -1;
+    mScratchObjectFlagsClear = false;
     return &mScratchVariations;
 }
 
@@ -647,7 +716,11 @@ void CAggregateFilter::MapHintedVariations(int index, CFilterItem& item) noexcep
         }
     }
     mScratchListedCount = count;
-    item.MapListedVariations(*mStoredSource, mScratchVariations, listed, count);
+    // What MapListedVariations decides: objects are mapped unless neither the sub-filter nor
+    // the scratch's flags call for it.
+    mScratchHoldsObjects = mScratchHoldsObjects || item.mTakesObjects || !mScratchObjectFlagsClear;
+    mScratchObjectFlagsClear =
+        item.MapListedVariations(*mStoredSource, mScratchVariations, listed, count, mScratchObjectFlagsClear);
     // Whatever the sub-filter is, it may read its variations as its owner's list of what moved.
     mScratchVariations.SetParamsChangeHint(listed, count);
 }

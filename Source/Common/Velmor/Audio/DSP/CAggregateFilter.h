@@ -139,14 +139,23 @@ public:
         /** MapVariations for a source whose parameter flags and increments are all at the inputs
             that drive the listed parameters of this sub-filter (count of them, each once): every
             value is mapped, but only the listed flags and increments are written. target's other
-            parameter flags must be clear already. */
-        void MapListedVariations(const CFilterPropertiesVariations& source, CFilterPropertiesVariations& target,
-                                 const int* listed, int count) noexcept;
-        /** The values of every kind but the parameters, and their flags (MapProperties' part). */
-        void MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
+            parameter flags must be clear already. objectFlagsClear: target's flags of every kind
+            but the parameters are clear, so a sub-filter without inputs of those kinds leaves
+            them as they are. Answers whether target's flags of those kinds are all clear after
+            (false when not known). */
+        bool MapListedVariations(const CFilterPropertiesVariations& source, CFilterPropertiesVariations& target,
+                                 const int* listed, int count, bool objectFlagsClear) noexcept;
+        /** The values of every kind but the parameters, and their flags (MapProperties' part):
+            true when it set a flag; it writes every one of them. */
+        bool MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
                         CFilterProperties& target) noexcept;
         /** The switch from the enable parameter's value in source (MapProperties' part). */
         void FollowEnable(const Containers::IConstValueVector<double>& sourceParams) noexcept;
+        /** The same from a set's own values. */
+        void FollowEnable(const CDynamicParamsValues& sourceParams) noexcept;
+        /** Whether the sub-filter takes values of a kind but the parameters, as taken at the
+            aggregate's Init (descriptions are fixed by then); true until then. */
+        bool TakesObjects() const noexcept { return mTakesObjects; }
         /** Whether either set of the block flags a custom property this sub-filter takes. */
         bool PropertiesFlagged(const IConstFilterPropertiesVariations& source) const noexcept;
         /** The bypass state from the enable parameter's value at the block's end. */
@@ -158,6 +167,7 @@ public:
         std::vector<int> mPropertiesMap;
         bool mRefreshAll = true;
         bool mBypassed = false;
+        bool mTakesObjects = true;
         EnableTest mEnableTest = nullptr;
         CFilterProperties mOwnValues;
         Core::TOwnership<IFilter> mFilter;
@@ -329,7 +339,11 @@ protected:
     void ReleaseSubFilterVariations() noexcept
     {
         mScratchVariations.ClearParamsChangeHint();
+        // A mapping of a sub-filter without objects stored none: nothing to let go.
+        if (!mScratchHoldsObjects)
+            return;
         mScratchVariations.ReleaseValues();
+        mScratchHoldsObjects = false;
     }
     /** [audio thread] Whether the block's variations leave sub-filter index alone: they flag
         nothing it takes and its enable parameter's end value keeps its switch where it is. Such
@@ -534,6 +548,11 @@ private:
         either set; a count of -1: unknown (any flag may be set). Sized at Init. */
     std::vector<int> mScratchListed;
     int mScratchListedCount = -1;
+    /** The scratch's flags of every kind but the parameters are all clear, as the last hinted
+        mapping left them. */
+    bool mScratchObjectFlagsClear = false;
+    /** The scratch's sets may hold objects since they were last released. */
+    bool mScratchHoldsObjects = true;
     /** This block's parameters of each sub-filter that its hinted, flagged inputs drive, read
         once with the block's flags instead of the whole hint once per sub-filter: those of item k
         are listed[start[k] .. start[k] + count[k]), room for each of its mappers (sized at Init). */

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 
 namespace Velmor::Audio::DSP
 {
@@ -46,6 +47,23 @@ CDirtyFlags& NoDirtyFlags()
 {
     static CDirtyFlags flags;
     return flags;
+}
+
+/** Whether a parameter of values is flagged. Every block that moves a module's values asks
+    twice: the usual set (the hand-over's, an aggregate's scratch) is read in its own storage,
+    one plain load a flag instead of three calls through the interfaces. */
+bool ParamsFlagged(const IConstFilterProperties& values) noexcept
+{
+    const int params = static_cast<int>(EFilterPropertyKind::Params);
+    if (typeid(values) != typeid(CFilterProperties))
+        return HasChanges(values, params);
+    const auto& stored = *static_cast<const CFilterProperties*>(dynamic_cast<const void*>(&values));
+    const CDirtyFlags& flags = stored.GetFlags(params);
+    const int count = flags.GetVector().GetCount();
+    for (int i = 0; i < count; ++i)
+        if (flags[i].Core::CDirty::IsDirty())
+            return true;
+    return false;
 }
 
 } // namespace
@@ -109,7 +127,7 @@ void CBaseCoreDSPFilter::Init(const CProcessSetup& setup, double sampleRate)
 
 void CBaseCoreDSPFilter::SetInputParamsValues(const IConstFilterProperties& values) noexcept
 {
-    if (HasChanges(values, static_cast<int>(EFilterPropertyKind::Params)))
+    if (ParamsFlagged(values))
         OnInputParamsChange(values.GetParamsValues());
 }
 

@@ -5,6 +5,7 @@
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/CFilterChain.h"
 #include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
+#include "Velmor/DataModel/Objects/Properties/CCustomPropertyInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -407,6 +408,7 @@ public:
         BeginBlockChanges();
         return MapSubFilterVariations(index, source);
     }
+    void ReleaseMapped() noexcept { ReleaseSubFilterVariations(); }
 };
 
 // A sub-filter's variations carry a list of what moved exactly when the block's do: the
@@ -498,6 +500,80 @@ TEST(CAggregateFilter, AHintNamingAnInputRepeatedlyListsWithinTheSubFiltersParam
         EXPECT_LE(count, 2);
         for (int k = 0; k < count; ++k)
             EXPECT_EQ(listed[k], 0) << k;
+        source.ClearParamsChangeHint();
+    }
+    source.ReleaseValues();
+}
+
+/** A gain taking one custom property besides its parameter. */
+class CPropertyGain final : public CGainFilter
+{
+public:
+    CPropertyGain()
+    {
+        mInputPropertiesInfo.SetSize(1, false);
+        mInputPropertiesInfo[0] = Velmor::DataModel::Objects::CCustomPropertyInfo("Response");
+    }
+    IFilter* Clone() const override { return new CPropertyGain(*this); }
+};
+
+// Sub-filters without objects after one with a flagged custom property, in either order, are
+// handed no flag of any kind but their parameters', while the one with the property is handed its
+// flag each time it is mapped: a mapping that leaves the objects alone for sub-filters without
+// them leaves no flag of another's behind.
+TEST(CAggregateFilter, MappedVariationsCarryNoObjectFlagsOfAnotherSubFilter)
+{
+    CMappingChain chain(3);
+    chain.AddFilter(new CGainFilter(1), true);
+    const int before = chain.ExportLastFilterParam(0);
+    chain.AddFilter(new CPropertyGain(), true);
+    const int gain = chain.ExportLastFilterParam(0);
+    const int property = chain.ExportLastFilterProperty(0);
+    chain.AddFilter(new CGainFilter(1), true);
+    const int after = chain.ExportLastFilterParam(0);
+    ASSERT_GE(property, 0);
+    CProcessSetup setup;
+    setup.variationsCount = 1;
+    chain.Init(setup, 48000.0);
+    HandOver(chain, {}, false);
+    CFilterPropertiesVariations source;
+    source.SetDefaults(chain, 1);
+    const auto objectFlags = [](const IConstFilterPropertiesVariations& mapped) {
+        int set = 0;
+        for (const IConstFilterProperties* values : {&mapped.GetCurrent(), &mapped.GetNext()})
+            for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
+                for (int i = 0; i < values->GetDirtyFlags(kind).GetCount(); ++i)
+                    set += values->GetDirtyFlags(kind).GetItem(i).IsDirty() ? 1 : 0;
+        return set;
+    };
+    const std::vector<int> moved = {before, gain, after};
+    // Each block maps the sub-filters in this order; the one with the property is item 1.
+    const std::vector<std::vector<int>> orders = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1, 1, 2}, {0, 2, 1}};
+    double value = 0.5;
+    for (const std::vector<int>& order : orders)
+    {
+        SCOPED_TRACE(testing::Message() << order.front() << " first");
+        source.GetCurrentSet().ClearDirtyFlags();
+        source.GetNextSet().ClearDirtyFlags();
+        for (const int index : moved)
+        {
+            source.GetNextSet().GetParams().SetValue(index, value);
+            source.GetNextSet().GetDirtyFlags(0).GetItem(index).SetDirty();
+        }
+        value += 0.25;
+        source.GetNextSet().SetCustomProperty(property, nullptr);
+        source.SetParamsChangeHint(moved.data(), static_cast<int>(moved.size()));
+        source.ComputeIncrements(16, nullptr);
+        for (const int item : order)
+        {
+            SCOPED_TRACE(item);
+            chain.ReleaseMapped();
+            const IConstFilterPropertiesVariations* mapped = chain.Map(item, source);
+            ASSERT_NE(mapped, nullptr);
+            EXPECT_EQ(objectFlags(*mapped), item == 1 ? 1 : 0);
+            EXPECT_TRUE(mapped->GetNext().GetDirtyFlags(0).GetItem(0).IsDirty());
+        }
+        chain.ReleaseMapped();
         source.ClearParamsChangeHint();
     }
     source.ReleaseValues();

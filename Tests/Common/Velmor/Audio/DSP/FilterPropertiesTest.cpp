@@ -293,35 +293,74 @@ TEST(CFilterPropertiesVariations, AChangeHintGivesWhatTheFullWalkGives)
     }
 }
 
+/** A set seen only through the interface: a copy cannot read it as its own kind of storage. */
+class CInterfaceOnlyProperties final : public IConstFilterProperties
+{
+public:
+    explicit CInterfaceOnlyProperties(const IConstFilterProperties& inner) : mInner(inner) {}
+    const Velmor::Containers::IConstValueVector<double>& GetParamsValues() const override
+    {
+        return mInner.GetParamsValues();
+    }
+    const Velmor::Containers::IConstValueVector<IStringItem*>& GetStrings() const override
+    {
+        return mInner.GetStrings();
+    }
+    const Velmor::Containers::IConstValueVector<ICurveItem*>& GetCurves() const override { return mInner.GetCurves(); }
+    const Velmor::Containers::IConstValueVector<ISurfaceItem*>& GetSurfaces() const override
+    {
+        return mInner.GetSurfaces();
+    }
+    const Velmor::Containers::IConstValueVector<IPropertyItem*>& GetCustomProperties() const override
+    {
+        return mInner.GetCustomProperties();
+    }
+    const Velmor::Containers::IVector<Velmor::Core::IDirty>& GetDirtyFlags(int kind) const override
+    {
+        return mInner.GetDirtyFlags(kind);
+    }
+
+private:
+    const IConstFilterProperties& mInner;
+};
+
+// Read in its own storage or through the interface, a source hands over the same values.
 TEST(CFilterProperties, CopyDirtyTakesOnlyFlaggedCommonValues)
 {
-    CFilterProperties source;
-    source.Resize(3, 2, 0, 0, 0);
-    source.GetParams().SetValue(0, 1.0);
-    source.GetParams().SetValue(2, 3.0);
-    source.GetDirtyFlags(kParams).GetItem(0).SetDirty();
-    source.GetDirtyFlags(kParams).GetItem(2).SetDirty();
-    source.SetString(1, "text");
+    for (const bool throughInterface : {false, true})
+    {
+        SCOPED_TRACE(throughInterface ? "through the interface" : "in its storage");
+        CFilterProperties source;
+        source.Resize(3, 2, 0, 0, 0);
+        source.GetParams().SetValue(0, 1.0);
+        source.GetParams().SetValue(2, 3.0);
+        source.GetDirtyFlags(kParams).GetItem(0).SetDirty();
+        source.GetDirtyFlags(kParams).GetItem(2).SetDirty();
+        source.SetString(1, "text");
+        const CInterfaceOnlyProperties seen(source);
+        const IConstFilterProperties& from = throughInterface ? static_cast<const IConstFilterProperties&>(seen) : source;
 
-    CFilterProperties target;
-    target.Resize(2, 2, 0, 0, 0);
-    EXPECT_TRUE(target.CopyDirtyFrom(source));
-    EXPECT_EQ(target.GetParamsValues().GetValue(0), 1.0);
-    EXPECT_TRUE(target.GetDirtyFlags(kParams).GetItem(0).IsDirty());
-    EXPECT_FALSE(target.GetDirtyFlags(kParams).GetItem(1).IsDirty());
-    EXPECT_EQ(target.GetStrings().GetValue(0), nullptr);
-    ASSERT_EQ(target.GetStrings().GetValue(1), source.GetStrings().GetValue(1));
-    EXPECT_EQ(target.GetStrings().GetValue(1)->GetRefCount(), 2);
+        CFilterProperties target;
+        target.Resize(2, 2, 0, 0, 0);
+        EXPECT_TRUE(target.CopyDirtyFrom(from));
+        EXPECT_EQ(target.GetParamsValues().GetValue(0), 1.0);
+        EXPECT_TRUE(target.GetDirtyFlags(kParams).GetItem(0).IsDirty());
+        EXPECT_FALSE(target.GetDirtyFlags(kParams).GetItem(1).IsDirty());
+        EXPECT_EQ(target.GetStrings().GetValue(0), nullptr);
+        ASSERT_EQ(target.GetStrings().GetValue(1), source.GetStrings().GetValue(1));
+        EXPECT_EQ(target.GetStrings().GetValue(1)->GetRefCount(), 2);
 
-    source.ClearDirtyFlags();
-    EXPECT_FALSE(HasChanges(source));
-    EXPECT_FALSE(target.CopyDirtyFrom(source));
+        source.ClearDirtyFlags();
+        EXPECT_FALSE(HasChanges(from));
+        EXPECT_FALSE(target.CopyDirtyFrom(from));
 
-    target.ReleaseValues();
-    EXPECT_EQ(target.GetStrings().GetValue(1), nullptr);
-    EXPECT_EQ(source.GetStrings().GetValue(1)->GetRefCount(), 1);
-    EXPECT_EQ(target.GetStrings().GetCount(), 2);
-    EXPECT_EQ(target.GetParamsValues().GetValue(0), 1.0);
+        target.ReleaseValues();
+        EXPECT_EQ(target.GetStrings().GetValue(1), nullptr);
+        EXPECT_EQ(source.GetStrings().GetValue(1)->GetRefCount(), 1);
+        EXPECT_EQ(target.GetStrings().GetCount(), 2);
+        EXPECT_EQ(target.GetParamsValues().GetValue(0), 1.0);
+        source.ReleaseValues();
+    }
 }
 
 TEST(CFilterProperties, OutOfRangeKindsHaveNoFlags)

@@ -13,6 +13,7 @@
 #include "Velmor/Math/IFunction.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace Velmor::Audio::DSP
 {
@@ -158,14 +159,32 @@ bool CFilterProperties::CopyDirtyFrom(const IConstFilterProperties& source) noex
     const Containers::IVector<Core::IDirty>& paramFlags = kindFlags(EFilterPropertyKind::Params);
     const int paramsCount =
         std::min({mParams.GetCount(), params.GetCount(), paramFlags.GetCount(), mFlags[0].GetCount()});
-    for (int i = 0; i < paramsCount; ++i)
+    if (typeid(source) == typeid(CFilterProperties))
     {
-        if (!paramFlags.GetItem(i).IsDirty())
-            continue;
-        mParams.SetValue(i, params.GetValue(i));
-        mFlags[0][i].SetDirty();
-        copied = true;
+        // The usual source (a module's block values) read in its own storage: a plain load per
+        // flag and value, as the interface would answer them. This runs every block they move.
+        const auto& stored = *static_cast<const CFilterProperties*>(dynamic_cast<const void*>(&source));
+        const double* from = stored.mParams.GetData();
+        const CDirtyFlags& flags = stored.mFlags[0];
+        double* to = mParams.GetData();
+        for (int i = 0; i < paramsCount; ++i)
+        {
+            if (!flags[i].Core::CDirty::IsDirty())
+                continue;
+            to[i] = from[i];
+            mFlags[0][i].Core::CDirty::SetDirty();
+            copied = true;
+        }
     }
+    else
+        for (int i = 0; i < paramsCount; ++i)
+        {
+            if (!paramFlags.GetItem(i).IsDirty())
+                continue;
+            mParams.SetValue(i, params.GetValue(i));
+            mFlags[0][i].SetDirty();
+            copied = true;
+        }
     copied = ShareDirty(mStrings, source.GetStrings(), kindFlags(EFilterPropertyKind::Strings), mFlags[1]) || copied;
     copied = ShareDirty(mCurves, source.GetCurves(), kindFlags(EFilterPropertyKind::Curves), mFlags[2]) || copied;
     copied = ShareDirty(mSurfaces, source.GetSurfaces(), kindFlags(EFilterPropertyKind::Surfaces), mFlags[3]) || copied;
