@@ -319,9 +319,24 @@ void CButterworthFilter::OnReset()
     }
 }
 
+bool CButterworthFilter::RunMonoBlock(const CProcessContext& context) noexcept
+{
+    CFrameProcessor<double>::SMonoBlock io;
+    auto& states = mProc.GetStates();
+    if (states.GetCount() != 1 || !mFrames.GetMonoBlock(context, io))
+        return false;
+    Algorithm::CBiquadCascadeState& state = states[0];
+    CFrameProcessor<double>::RunMonoBlock(
+        *this, io, context.samplesCount, [&](double x) { return mProc.Process(state, x); }, [] {});
+    return true;
+}
+
 void CButterworthFilter::OnProcess(const CProcessContext& context) noexcept
 {
-    RunFrames(*this, context);
+    RunFrames(*this, context, [&] {
+        if (!RunMonoBlock(context))
+            mFrames.ProcessBlock(*this, context);
+    });
 }
 
 } // namespace Velmor::Audio::DSP::Filters

@@ -63,6 +63,10 @@ private:
         poles designs at once. */
     void FollowSlope() noexcept;
     [[gnu::always_inline]] void ProcessFrame(double* frame) noexcept;
+    /** [audio thread] After BeginBlock, a one-channel block without the frame's copies: the frame
+        loop's reads, cascade, writes, steps and control updates in the same order, so the same
+        samples. False, touching nothing, for any other layout. */
+    bool RunMonoBlock(const CProcessContext& context) noexcept;
     void Design() noexcept;
     bool UpdateResponse() noexcept;
     void ReserveResponseSections();
