@@ -96,7 +96,8 @@ inline double CTransferFunction::PowMoving(double base, double exponent) noexcep
     const Detail::SPowTables& t = Detail::kPowTables;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(base);
     const std::uint64_t offset = bits - Detail::kLogIntervalStart;
-    const auto i = static_cast<std::size_t>((offset >> (52 - Detail::kLogTableBits)) & ((1u << Detail::kLogTableBits) - 1));
+    const auto i =
+        static_cast<std::size_t>((offset >> (52 - Detail::kLogTableBits)) & ((1u << Detail::kLogTableBits) - 1));
     const auto k = static_cast<double>(static_cast<std::int64_t>(offset) >> 52);
     const double z = std::bit_cast<double>(bits - (offset & (std::uint64_t{0xfff} << 52)));
     const double r = z * t.reciprocal[i] - 1.0;

@@ -305,8 +305,11 @@ TEST(CKordraxCore, AShapedEnvelopeFollowsItsFormulaWithPow)
     const struct
     {
         double attack, release, attackShape, releaseShape;
-    } cases[] = {{2.0, 20.0, -60.0, 40.0}, {0.5, 300.0, 50.0, -80.0}, {10.0, 3.0, 100.0, -100.0},
-                 {1.0, 1000.0, -100.0, 100.0}, {5.0, 50.0, 7.0, -3.0}};
+    } cases[] = {{2.0, 20.0, -60.0, 40.0},
+                 {0.5, 300.0, 50.0, -80.0},
+                 {10.0, 3.0, 100.0, -100.0},
+                 {1.0, 1000.0, -100.0, 100.0},
+                 {5.0, 50.0, 7.0, -3.0}};
     std::vector<float> side = Sine(150.0, rate, 2400, 0.8);
     const std::vector<float> slow = Sine(3.0, rate, 2400, 0.3);
     side.insert(side.end(), slow.begin(), slow.end());

@@ -241,8 +241,8 @@ TEST(ButterworthFilters, RampEndsOnTheDesignOfTheEndValues)
 // loop, which a two-channel twin runs, to the bit.
 TEST(ButterworthFilters, OneChannelGivesTheFrameLoopsSamples)
 {
-    const std::vector<std::vector<double>> targets = {
-        {400.0, 6.0}, {2500.0, 6.0}, {2500.0, 13.5}, {90.0, 3.0}, {90.0, 0.0}, {12000.0, 20.0}, {12000.0, 20.0}};
+    const std::vector<std::vector<double>> targets = {{400.0, 6.0}, {2500.0, 6.0},   {2500.0, 13.5}, {90.0, 3.0},
+                                                      {90.0, 0.0},  {12000.0, 20.0}, {12000.0, 20.0}};
     const int lengths[] = {256, 37, 100};
     for (const bool highPass : {false, true})
     {
