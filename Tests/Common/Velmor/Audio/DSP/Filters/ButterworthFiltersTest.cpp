@@ -199,8 +199,12 @@ TEST(ButterworthFilters, RampEndsOnTheDesignOfTheEndValues)
         double fromFrequency, fromSlope, toFrequency, toSlope;
         int samples;
     };
-    const SCase cases[] = {
-        {1000.0, 4.0, 3000.0, 7.0, 256}, {3000.0, 6.0, 200.0, 2.5, 100}, {500.0, 3.0, 500.0, 0.0, 33}};
+    const SCase cases[] = {{1000.0, 4.0, 3000.0, 7.0, 256},
+                           {3000.0, 6.0, 200.0, 2.5, 100},
+                           {500.0, 3.0, 500.0, 0.0, 33},
+                           // The frequency alone at the steepest slopes: the designs keep the sections' sines.
+                           {200.0, 18.0, 5000.0, 18.0, 256},
+                           {8000.0, 20.0, 60.0, 20.0, 77}};
     for (const bool highPass : {false, true})
         for (const SCase& c : cases)
         {
