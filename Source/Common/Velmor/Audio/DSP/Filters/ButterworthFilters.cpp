@@ -259,8 +259,7 @@ void CButterworthFilter::Design() noexcept
     }
     for (int k = 0; k < sections; ++k)
     {
-        const double alpha =
-            k < cached ? mSectionSines[static_cast<std::size_t>(k)] * sw : mProc.SectionDamping(k, sw);
+        const double alpha = k < cached ? mSectionSines[static_cast<std::size_t>(k)] * sw : mProc.SectionDamping(k, sw);
         const double m = 1.0 / (1.0 + alpha);
         Algorithm::TBiquadCoefficients<double>& c = mProc.GetSections()[k];
         if (mHighPass)
