@@ -52,9 +52,9 @@ constexpr bool ReadByDesigns(int i) noexcept
 }
 
 /** distance^exponent, skipping the power for the linear shape (exponent 1), the default of both
-    envelope shapes. The power sits on the envelope's feedback loop: the shorter power serves
-    held and moving shapes alike, so that a shape held still costs no more than one that moves
-    and the two follow the same curve. */
+    envelope shapes. The power sits on the envelope's feedback loop, where each sample waits for
+    the last one's: the shorter chain of log2 and exp2 serves held and moving shapes alike, so
+    that a shape held still costs no more than one that moves and the two follow one curve. */
 inline double ShapedStep(double distance, double exponent) noexcept
 {
     if (exponent == 1.0)

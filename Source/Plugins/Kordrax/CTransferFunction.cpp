@@ -4,7 +4,6 @@
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,7 +13,6 @@ namespace PluginsFilters
 
 namespace
 {
-
 
 /** The nearest multiple of 1 / scale, halves away from zero. Beyond the 32-bit range the count
     of steps saturates; a value that is not a number stays one. */
@@ -50,37 +48,6 @@ double Blend(double x, double y, double a, Powers powers) noexcept
 
 } // namespace
 
-namespace Detail
-{
-
-namespace
-{
-
-SPowTables MakePowTables() noexcept
-{
-    SPowTables tables;
-    constexpr std::uint64_t width = std::uint64_t{1} << (52 - kLogTableBits);
-    for (int i = 0; i < (1 << kLogTableBits); ++i)
-    {
-        const std::uint64_t start = kLogIntervalStart + static_cast<std::uint64_t>(i) * width;
-        const double middle = 0.5 * (std::bit_cast<double>(start) + std::bit_cast<double>(start + width));
-        tables.reciprocal[static_cast<std::size_t>(i)] = 1.0 / middle;
-        tables.logarithm[static_cast<std::size_t>(i)] = -std::log2(tables.reciprocal[static_cast<std::size_t>(i)]);
-    }
-    for (int j = 0; j < (1 << kExpTableBits); ++j)
-        tables.scale[static_cast<std::size_t>(j)] =
-            std::bit_cast<std::uint64_t>(std::exp2(j / static_cast<double>(1 << kExpTableBits))) -
-            (static_cast<std::uint64_t>(j) << (52 - kExpTableBits));
-    return tables;
-}
-
-} // namespace
-
-// Made when the library loads, never on the audio thread.
-const SPowTables kPowTables = MakePowTables();
-
-} // namespace Detail
-
 double CTransferFunction::Shaped(double x) const noexcept
 {
     double y = mCurve.Evaluate(x);
@@ -104,9 +71,16 @@ double CTransferFunction::EvaluateMoving(double x) const noexcept
         // the normal range (and a zero or infinite side) takes the two powers.
         const double ratio = ay / ax;
         if (ratio >= std::numeric_limits<double>::min() && ratio <= std::numeric_limits<double>::max())
-            return ax * PowMoving(ratio, a);
+            return ax * std::exp2(a * std::log2(ratio));
         return std::pow(ax, 1.0 - a) * std::pow(ay, a);
     });
+}
+
+double CTransferFunction::PowMoving(double base, double exponent) noexcept
+{
+    if (base >= std::numeric_limits<double>::min() && base <= std::numeric_limits<double>::max())
+        return std::exp2(exponent * std::log2(base));
+    return std::pow(base, exponent);
 }
 
 bool CTransferFunction::SerializeTo(Velmor::Serialization::IWriteDataStream& stream) const

@@ -296,8 +296,8 @@ TEST(CKordraxCore, FollowsTheSideChainWithItsEnvelope)
     EXPECT_EQ(core.GetEnvelope(), 0.0);
 }
 
-// The shaped steps take their powers through the transfer function's shorter power: sample by
-// sample the envelope must follow its formula taken with the library's pow, for shapes on both
+// The shaped steps take their powers through log2 and exp2, held or moving: sample by sample
+// the envelope must follow its formula taken with the library's pow, for shapes on both
 // sides of the straight line, a side chain that rises, falls and stops, fast and slow settings.
 TEST(CKordraxCore, AShapedEnvelopeFollowsItsFormulaWithPow)
 {

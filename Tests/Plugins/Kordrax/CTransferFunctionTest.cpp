@@ -163,8 +163,8 @@ TEST(CTransferFunction, MovingPowerMatchesPow)
             const double exact = std::pow(b, e);
             EXPECT_NEAR(CTransferFunction::PowMoving(b, e), exact, 1e-13 * exact) << b << "^" << e;
         }
-    // Every interval of its tables, at both ends and in between, over the exponents the
-    // envelope's shapes and the shape blend take; beyond 2^±1000 it hands over to pow.
+    // Mantissas across their range at many magnitudes, over the exponents the envelope's shapes
+    // and the shape blend take, and powers out of range, which end where pow's do.
     double worst = 0.0;
     for (int i = 0; i < 4096; ++i)
         for (const double e : {0.0, 0.013, 0.37, 0.95, 1.05, 1.5, 1.999, 2.0, 3.7})
