@@ -51,12 +51,15 @@ constexpr bool ReadByDesigns(int i) noexcept
            i != CKordraxCore::AntiAlias;
 }
 
-/** pow, skipping the call for the linear shape (exponent 1), the default of both envelope shapes. */
-inline double ShapedStep(double distance, double exponent, bool moving) noexcept
+/** distance^exponent, skipping the power for the linear shape (exponent 1), the default of both
+    envelope shapes. The power sits on the envelope's feedback loop, where each sample waits for
+    the last one's: the shorter chain of log2 and exp2 serves held and moving shapes alike, so
+    that a shape held still costs no more than one that moves and the two follow one curve. */
+inline double ShapedStep(double distance, double exponent) noexcept
 {
     if (exponent == 1.0)
         return distance;
-    return moving ? CTransferFunction::PowMoving(distance, exponent) : std::pow(distance, exponent);
+    return CTransferFunction::PowMoving(distance, exponent);
 }
 
 inline double Flush(double value) noexcept
@@ -688,11 +691,11 @@ inline void CKordraxCore::UpdateEnvelope(double level) noexcept
     double e = mEnvelopeValue;
     if (x > e)
     {
-        e = std::min(e + mEnvelope.attackCoefficient * ShapedStep(x - e, mEnvelope.attackExponent, mValuesMove), x);
+        e = std::min(e + mEnvelope.attackCoefficient * ShapedStep(x - e, mEnvelope.attackExponent), x);
     }
     else
     {
-        const double next = e - mEnvelope.releaseCoefficient * ShapedStep(e - x, mEnvelope.releaseExponent, mValuesMove);
+        const double next = e - mEnvelope.releaseCoefficient * ShapedStep(e - x, mEnvelope.releaseExponent);
         e = next >= 0.0 ? next : 0.0;
     }
     e = Flush(e);

@@ -296,6 +296,58 @@ TEST(CKordraxCore, FollowsTheSideChainWithItsEnvelope)
     EXPECT_EQ(core.GetEnvelope(), 0.0);
 }
 
+// The shaped steps take their powers through log2 and exp2, held or moving: sample by sample
+// the envelope must follow its formula taken with the library's pow, for shapes on both
+// sides of the straight line, a side chain that rises, falls and stops, fast and slow settings.
+TEST(CKordraxCore, AShapedEnvelopeFollowsItsFormulaWithPow)
+{
+    const double rate = 48000.0;
+    const struct
+    {
+        double attack, release, attackShape, releaseShape;
+    } cases[] = {{2.0, 20.0, -60.0, 40.0},
+                 {0.5, 300.0, 50.0, -80.0},
+                 {10.0, 3.0, 100.0, -100.0},
+                 {1.0, 1000.0, -100.0, 100.0},
+                 {5.0, 50.0, 7.0, -3.0}};
+    std::vector<float> side = Sine(150.0, rate, 2400, 0.8);
+    const std::vector<float> slow = Sine(3.0, rate, 2400, 0.3);
+    side.insert(side.end(), slow.begin(), slow.end());
+    side.insert(side.end(), 600, 0.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.attack << " ms " << c.attackShape << " %, " << c.release << " ms "
+                                        << c.releaseShape << " %");
+        CKordraxCore core(1);
+        Init(core, rate);
+        Apply(core, With(core, {{P::DynAttack, c.attack},
+                                {P::DynRelease, c.release},
+                                {P::DynAttackShape, c.attackShape},
+                                {P::DynReleaseShape, c.releaseShape}}));
+        const auto& settings = core.GetEnvelopeSettings();
+        ASSERT_DOUBLE_EQ(settings.attackExponent, 1.0 + 0.01 * c.attackShape);
+        ASSERT_DOUBLE_EQ(settings.releaseExponent, 1.0 + 0.01 * c.releaseShape);
+        double e = 0.0;
+        for (std::size_t k = 0; k < side.size(); k += 8)
+        {
+            const std::vector<float> part(side.begin() + static_cast<std::ptrdiff_t>(k),
+                                          side.begin() + static_cast<std::ptrdiff_t>(std::min(k + 8, side.size())));
+            (void)RunCore(core, std::vector<float>(part.size(), 0.0f), part);
+            for (const float level : part)
+            {
+                const double x = std::fabs(static_cast<double>(level));
+                if (x > e)
+                    e = std::min(e + settings.attackCoefficient * std::pow(x - e, settings.attackExponent), x);
+                else
+                    e = std::max(e - settings.releaseCoefficient * std::pow(e - x, settings.releaseExponent), 0.0);
+                if (std::fabs(e) < 0x1p-1021)
+                    e = 0.0;
+            }
+            ASSERT_NEAR(core.GetEnvelope(), e, 1e-9) << "sample " << k;
+        }
+    }
+}
+
 TEST(CKordraxCore, ShiftsThePhaseWithoutChangingTheLevel)
 {
     const double rate = 48000.0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -162,4 +163,17 @@ TEST(CTransferFunction, MovingPowerMatchesPow)
             const double exact = std::pow(b, e);
             EXPECT_NEAR(CTransferFunction::PowMoving(b, e), exact, 1e-13 * exact) << b << "^" << e;
         }
+    // Mantissas across their range at many magnitudes, over the exponents the envelope's shapes
+    // and the shape blend take, and powers out of range, which end where pow's do.
+    double worst = 0.0;
+    for (int i = 0; i < 4096; ++i)
+        for (const double e : {0.0, 0.013, 0.37, 0.95, 1.05, 1.5, 1.999, 2.0, 3.7})
+        {
+            const double b = std::ldexp(0.7 + 0.7 * i / 4095.0, i % 61 - 50);
+            const double exact = std::pow(b, e);
+            worst = std::max(worst, std::fabs(CTransferFunction::PowMoving(b, e) - exact) / exact);
+        }
+    EXPECT_LT(worst, 3e-14);
+    for (const double b : {1e-250, 1e250})
+        EXPECT_EQ(CTransferFunction::PowMoving(b, 5.0), std::pow(b, 5.0)) << b;
 }

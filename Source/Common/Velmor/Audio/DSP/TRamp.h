@@ -38,8 +38,14 @@ public:
     /** The start values, with neutral increments. */
     constexpr explicit TRamp(const std::array<T, N>& values) noexcept : TRamp() { mSlots[0] = values; }
 
+    static constexpr int kCount = N;
+
     T operator[](int index) const noexcept { return mSlots[0][static_cast<std::size_t>(index)]; }
     const T* GetValues() const noexcept { return mSlots[0].data(); }
+    /** Slot 0: the values; 1 and 2: their increments. [any thread] */
+    const std::array<T, N>& GetSlot(int slot) const noexcept { return mSlots[static_cast<std::size_t>(slot)]; }
+    /** Every value at once, as slot 0. */
+    void SetValues(const std::array<T, N>& values) noexcept { mSlots[0] = values; }
 
     /** Slot 0 sets the value, slots 1 and 2 the increments; any other slot is ignored. */
     void Set(int slot, int index, T value) noexcept

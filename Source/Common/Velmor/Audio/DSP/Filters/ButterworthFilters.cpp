@@ -11,7 +11,9 @@
 #include "Velmor/Math/TFunction.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <utility>
 
@@ -244,9 +246,20 @@ void CButterworthFilter::Design() noexcept
     const double omega = std::min(mRamp[kOmega], CBiquadFilter::kMaxAngularFrequency);
     const double sw = std::sin(omega);
     const double cw = std::cos(omega);
+    // The sections' angles depend on the order alone: while only the frequency moves, their sines
+    // are the ones the last design took (the same bits SectionDamping would compute again).
+    const auto angleKey = std::bit_cast<std::uint64_t>(mProc.mAngleStep);
+    const int cached = std::min(sections, static_cast<int>(mSectionSines.size()));
+    if (angleKey != mSectionSinesKey || cached > mSectionSinesCount)
+    {
+        for (int k = 0; k < cached; ++k)
+            mSectionSines[static_cast<std::size_t>(k)] = std::sin((k + 0.5) * mProc.mAngleStep);
+        mSectionSinesKey = angleKey;
+        mSectionSinesCount = cached;
+    }
     for (int k = 0; k < sections; ++k)
     {
-        const double alpha = mProc.SectionDamping(k, sw);
+        const double alpha = k < cached ? mSectionSines[static_cast<std::size_t>(k)] * sw : mProc.SectionDamping(k, sw);
         const double m = 1.0 / (1.0 + alpha);
         Algorithm::TBiquadCoefficients<double>& c = mProc.GetSections()[k];
         if (mHighPass)
@@ -319,9 +332,24 @@ void CButterworthFilter::OnReset()
     }
 }
 
+bool CButterworthFilter::RunMonoBlock(const CProcessContext& context) noexcept
+{
+    CFrameProcessor<double>::SMonoBlock io;
+    auto& states = mProc.GetStates();
+    if (states.GetCount() != 1 || !mFrames.GetMonoBlock(context, io))
+        return false;
+    Algorithm::CBiquadCascadeState& state = states[0];
+    CFrameProcessor<double>::RunMonoBlock(
+        *this, io, context.samplesCount, [&](double x) { return mProc.Process(state, x); }, [] {});
+    return true;
+}
+
 void CButterworthFilter::OnProcess(const CProcessContext& context) noexcept
 {
-    RunFrames(*this, context);
+    RunFrames(*this, context, [&] {
+        if (!RunMonoBlock(context))
+            mFrames.ProcessBlock(*this, context);
+    });
 }
 
 } // namespace Velmor::Audio::DSP::Filters

@@ -10,6 +10,9 @@
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 #include "Velmor/Math/Compositions.h"
 
+#include <array>
+#include <cstdint>
+
 namespace Velmor::Audio::DSP::Filters
 {
 
@@ -63,6 +66,10 @@ private:
         poles designs at once. */
     void FollowSlope() noexcept;
     [[gnu::always_inline]] void ProcessFrame(double* frame) noexcept;
+    /** [audio thread] After BeginBlock, a one-channel block without the frame's copies: the frame
+        loop's reads, cascade, writes, steps and control updates in the same order, so the same
+        samples. False, touching nothing, for any other layout. */
+    bool RunMonoBlock(const CProcessContext& context) noexcept;
     void Design() noexcept;
     bool UpdateResponse() noexcept;
     void ReserveResponseSections();
@@ -81,6 +88,11 @@ private:
     /** The angular frequency and the fractional order. */
     TRamp<double, 2> mRamp;
     int mSlopeSteps;
+    /** sin((k + 1/2) angle step) of the first sections, for the angle step whose bits are the
+        key, valid below the count. */
+    std::array<double, 16> mSectionSines{};
+    std::uint64_t mSectionSinesKey = 0;
+    int mSectionSinesCount = 0;
     /** The poles of the last design, and whether this block's slope ramp moves. */
     int mPoles = -1;
     bool mSlopeMoves = false;

@@ -13,11 +13,13 @@
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 #include "Velmor/Math/Compositions.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <type_traits>
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -137,6 +139,42 @@ bool CBiquadFilter::RunMonoBlock(Module& module, const CProcessContext& context)
         return false;
     Algorithm::SBiquadState s = mStates[0];
     Algorithm::TBiquadCoefficients<double> c = mCoefficients;
+    if (io.steps == 1)
+    {
+        // A straight ramp: its values step in registers, each as TRamp::Step would (a factor or
+        // a sum), and reach the ramp only for the designs on the control grid and at the end.
+        using CRamp = std::remove_reference_t<decltype(module.mRamp)>;
+        std::array<double, CRamp::kCount> values = module.mRamp.GetSlot(0);
+        const std::array<double, CRamp::kCount> steps = module.mRamp.GetSlot(1);
+        std::ptrdiff_t inPosition = 0;
+        std::ptrdiff_t outPosition = 0;
+        for (int i = 0; i < context.samplesCount; ++i)
+        {
+            const double x = io.in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
+            inPosition += io.inStride;
+            const double y = Detail::FlushTiny(((c.b0 * x + c.b1 * s.x1) + (c.b2 * s.x2 + c.a1 * s.y1)) + c.a2 * s.y2);
+            s.x2 = s.x1;
+            s.x1 = x;
+            s.y2 = s.y1;
+            s.y1 = y;
+            if (io.out != nullptr)
+                io.out[outPosition] = DSP::Detail::NarrowAndFlush(y);
+            outPosition += io.outStride;
+            for (int k = 0; k < CRamp::kCount; ++k)
+                values[static_cast<std::size_t>(k)] =
+                    CRamp::IsGeometric(k) ? values[static_cast<std::size_t>(k)] * steps[static_cast<std::size_t>(k)]
+                                          : values[static_cast<std::size_t>(k)] + steps[static_cast<std::size_t>(k)];
+            if ((i & io.controlMask) == 0)
+            {
+                module.mRamp.SetValues(values);
+                module.UpdateControl();
+                c = mCoefficients;
+            }
+        }
+        module.mRamp.SetValues(values);
+        mStates[0] = s;
+        return true;
+    }
     CFrameProcessor<double>::RunMonoBlock(
         module, io, context.samplesCount,
         [&](double x) {

@@ -194,9 +194,19 @@ bool CCombFilter::RunMonoBlock(const CProcessContext& context) noexcept
     double dry = mDry;
     double wet = mWet;
     const double glide = mGlide;
-    CFrameProcessor<double>::RunMonoBlock(
-        *this, io, context.samplesCount,
-        [&](double x) {
+    const auto& increments = mRamp.GetSlot(1);
+    if (io.steps == 1 && increments[kPhi] == 0.0 && (mRamp[kPhi] == mTargetPhi || mRamp[kPhi] == 0.0))
+    {
+        // Only the mix moves: the control update, due every sample, would take the same delay
+        // target again and the stepped mix as the wet gain, so the mix steps in a register.
+        double mix = mRamp[kMix];
+        const double mixStep = increments[kMix];
+        std::ptrdiff_t inPosition = 0;
+        std::ptrdiff_t outPosition = 0;
+        for (int i = 0; i < context.samplesCount; ++i)
+        {
+            const double x = io.in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
+            inPosition += io.inStride;
             delay = Detail::FlushTiny(delay + (target - delay) * glide);
             delayInteger = static_cast<int>(delay);
             fraction = delay - delayInteger;
@@ -204,13 +214,37 @@ bool CCombFilter::RunMonoBlock(const CProcessContext& context) noexcept
             data[position] = x;
             const double y0 = data[(position - delayInteger) & mask];
             const double y1 = data[(position - delayInteger - 1) & mask];
-            return dry * x + wet * (y0 + (y1 - y0) * fraction);
-        },
-        [&] {
-            target = mTargetDelay;
-            dry = mDry;
-            wet = mWet;
-        });
+            const double y = dry * x + wet * (y0 + (y1 - y0) * fraction);
+            if (io.out != nullptr)
+                io.out[outPosition] = DSP::Detail::NarrowAndFlush(y);
+            outPosition += io.outStride;
+            mix += mixStep;
+            wet = mix;
+        }
+        mRamp.Set(0, kMix, mix);
+        mWet = mix;
+        mDry = 1.0;
+    }
+    else
+    {
+        CFrameProcessor<double>::RunMonoBlock(
+            *this, io, context.samplesCount,
+            [&](double x) {
+                delay = Detail::FlushTiny(delay + (target - delay) * glide);
+                delayInteger = static_cast<int>(delay);
+                fraction = delay - delayInteger;
+                position = (position + 1) & mask;
+                data[position] = x;
+                const double y0 = data[(position - delayInteger) & mask];
+                const double y1 = data[(position - delayInteger - 1) & mask];
+                return dry * x + wet * (y0 + (y1 - y0) * fraction);
+            },
+            [&] {
+                target = mTargetDelay;
+                dry = mDry;
+                wet = mWet;
+            });
+    }
     line.SetPosition(position);
     mDelay = delay;
     mDelayInteger = delayInteger;

@@ -9,6 +9,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
 
 using namespace Velmor::Audio::DSP;
 using namespace Velmor::Audio::DSP::Filters;
@@ -196,8 +199,12 @@ TEST(ButterworthFilters, RampEndsOnTheDesignOfTheEndValues)
         double fromFrequency, fromSlope, toFrequency, toSlope;
         int samples;
     };
-    const SCase cases[] = {
-        {1000.0, 4.0, 3000.0, 7.0, 256}, {3000.0, 6.0, 200.0, 2.5, 100}, {500.0, 3.0, 500.0, 0.0, 33}};
+    const SCase cases[] = {{1000.0, 4.0, 3000.0, 7.0, 256},
+                           {3000.0, 6.0, 200.0, 2.5, 100},
+                           {500.0, 3.0, 500.0, 0.0, 33},
+                           // The frequency alone at the steepest slopes: the designs keep the sections' sines.
+                           {200.0, 18.0, 5000.0, 18.0, 256},
+                           {8000.0, 20.0, 60.0, 20.0, 77}};
     for (const bool highPass : {false, true})
         for (const SCase& c : cases)
         {
@@ -230,4 +237,50 @@ TEST(ButterworthFilters, RampEndsOnTheDesignOfTheEndValues)
             EXPECT_EQ(a.mFirstOrder[0], b.mFirstOrder[0]);
             EXPECT_EQ(a.mFirstOrder[2], b.mFirstOrder[2]);
         }
+}
+
+// One channel runs a loop of its own, without the frame's copies: through ramps of the frequency
+// and of the slope (fractional orders, pole counts that change within a block), blocks on and
+// off the design grid and a sample that is not finite, it must give the samples of the frame
+// loop, which a two-channel twin runs, to the bit.
+TEST(ButterworthFilters, OneChannelGivesTheFrameLoopsSamples)
+{
+    const std::vector<std::vector<double>> targets = {{400.0, 6.0}, {2500.0, 6.0},   {2500.0, 13.5}, {90.0, 3.0},
+                                                      {90.0, 0.0},  {12000.0, 20.0}, {12000.0, 20.0}};
+    const int lengths[] = {256, 37, 100};
+    for (const bool highPass : {false, true})
+    {
+        SCOPED_TRACE(highPass ? "HP" : "LP");
+        auto make = [&](int channels) -> std::unique_ptr<IFilter> {
+            if (highPass)
+                return std::make_unique<CButterworthHighPassFilter>(CButterworthFilter::CConfig{channels, 20});
+            return std::make_unique<CButterworthLowPassFilter>(CButterworthFilter::CConfig{channels, 20});
+        };
+        auto mono = make(1);
+        auto stereo = make(2);
+        for (IFilter* filter : {mono.get(), stereo.get()})
+        {
+            InitModule(*filter, kRate);
+            ApplyParams(*filter, targets[0]);
+        }
+        CTwinRamps ramps(*mono, *stereo, targets[0]);
+        long t = 0;
+        for (std::size_t b = 1; b < targets.size(); ++b)
+            for (const int n : lengths)
+            {
+                SCOPED_TRACE(testing::Message() << "target " << b << ", block of " << n);
+                SBlock one(1, 1, n), two(2, 2, n);
+                for (int i = 0; i < n; ++i, ++t)
+                {
+                    const auto x = static_cast<float>(0.6 * std::sin(0.031 * t) + 0.3 * std::sin(0.77 * t));
+                    one.in[0][i] = two.in[0][i] = x;
+                    two.in[1][i] = -x;
+                }
+                if (b == 2 && n == 37)
+                    one.in[0][11] = two.in[0][11] = std::numeric_limits<float>::quiet_NaN();
+                ramps.Process(one, two, targets[b], n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(one.out[0][i], two.out[0][i]) << i;
+            }
+    }
 }
