@@ -543,16 +543,6 @@ tresult CVST3Controller::setUnitProgramData(int32, int32, IBStream*)
     return kNotImplemented;
 }
 
-bool CVST3Controller::GetMIDIControllerOfParam(ParamID id, int& channel, int& controller) const noexcept
-{
-    const std::int64_t i = static_cast<std::int64_t>(id) - mFirstControllerId;
-    if (i < 0 || i >= kChannels * kControllersPerChannel)
-        return false;
-    channel = static_cast<int>(i / kControllersPerChannel);
-    controller = static_cast<int>(i % kControllersPerChannel);
-    return true;
-}
-
 int32 CVST3Controller::FactoryPresetCount() const noexcept
 {
     return mInternals != nullptr ? mInternals->GetFactoryPresets().GetCount() : 0;
@@ -567,15 +557,6 @@ int32 CVST3Controller::FactoryPresetOfValue(ParamValue normalized) const noexcep
     const double position = normalized * (presets - 1);
     const double nearest = std::round(position);
     return std::fabs(position - nearest) < 0.25 ? static_cast<int32>(nearest) : -1;
-}
-
-bool CVST3Controller::GetProgramChangeChannelOfParam(ParamID id, int& channel) const noexcept
-{
-    const std::int64_t i = static_cast<std::int64_t>(id) - mFirstProgramChangeId;
-    if (i < 0 || i >= kChannels)
-        return false;
-    channel = static_cast<int>(i);
-    return true;
 }
 
 void CVST3Controller::RestartComponent()

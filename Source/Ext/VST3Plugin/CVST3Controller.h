@@ -7,6 +7,7 @@
 #include "Velmor/Core/Commands/TCommand.h"
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace Velmor::Audio::Plugin
@@ -109,10 +110,26 @@ public:
     void SetBlocksRunning(bool running) noexcept { mBlocksRunning.store(running, std::memory_order_release); }
     /** [audio thread] */
     bool IsBypassed() const noexcept { return mInputs.GetAdapter(0).GetValue() > 0.5; }
-    /** [audio thread] channel 0 ... 15, controller 0 ... 129. */
-    bool GetMIDIControllerOfParam(ParamID id, int& channel, int& controller) const noexcept;
+    /** [audio thread] channel 0 ... 15, controller 0 ... 129. Inline: asked for every queue of
+        every block. */
+    bool GetMIDIControllerOfParam(ParamID id, int& channel, int& controller) const noexcept
+    {
+        const std::int64_t i = static_cast<std::int64_t>(id) - mFirstControllerId;
+        if (i < 0 || i >= kChannels * kControllersPerChannel)
+            return false;
+        channel = static_cast<int>(i / kControllersPerChannel);
+        controller = static_cast<int>(i % kControllersPerChannel);
+        return true;
+    }
     /** [audio thread] channel 0 ... 15. */
-    bool GetProgramChangeChannelOfParam(ParamID id, int& channel) const noexcept;
+    bool GetProgramChangeChannelOfParam(ParamID id, int& channel) const noexcept
+    {
+        const std::int64_t i = static_cast<std::int64_t>(id) - mFirstProgramChangeId;
+        if (i < 0 || i >= kChannels)
+            return false;
+        channel = static_cast<int>(i);
+        return true;
+    }
     /** Reports a latency change to the host's handler, when one is held. [main or loop thread] */
     void RestartComponent();
     CVST3ParamsAdapter& GetInputAdapters() noexcept { return mInputs; }

@@ -288,6 +288,7 @@ double CVST3ParamAdapter::TakeNormalizedWith(double normalized, const Objects::C
 CVST3ParamAdapter::SConversionKey CVST3ParamAdapter::GetConversionKey() const noexcept
 {
     SConversionKey key;
+    key.info = mInfo.load(std::memory_order_acquire);
     key.setting = mSetting.load(std::memory_order_acquire);
     if (key.setting != nullptr)
     {
@@ -298,40 +299,31 @@ CVST3ParamAdapter::SConversionKey CVST3ParamAdapter::GetConversionKey() const no
     return key;
 }
 
-const Objects::CSettingConversions* CVST3ParamAdapter::BlockConversions(const SConversionKey& key) noexcept
-{
-    if (key.setting == nullptr)
-        return nullptr;
-    if (!mBlockConversionsValid || !(key == mBlockConversionsKey))
-    {
-        mBlockConversions.emplace(Info(), *key.setting);
-        mBlockConversionsKey = key;
-        // A setting that changed while it was read may have given a mix of old and new: made
-        // again at the next point.
-        mBlockConversionsValid = GetConversionKey() == key;
-    }
-    return &*mBlockConversions;
-}
-
 void CVST3ParamAdapter::SetBlockValue(double normalized)
 {
     if (std::isnan(normalized))
         return;
     const SConversionKey key = GetConversionKey();
-    // Both conversions are functions of the point, the value and the key alone (the description,
-    // copied or borrowed, never changes), so the same three give the same outcome: the value stays.
-    if (normalized == mLastPoint && mLastPointKeyValid && key == mLastPointKey && GetValue() == mLastPointValue)
+    const bool sameKey = mBlockKeyValid && key == mBlockKey;
+    // Both conversions are functions of the point, the value and the key alone, so the same
+    // three give the same outcome: the value stays.
+    if (sameKey && normalized == mLastPoint && GetValue() == mLastPointValue)
     {
         DropPendingOutput();
         ForgetHostValue();
         return;
     }
-    const Objects::CSettingConversions* conversions = BlockConversions(key);
+    if (!sameKey)
+    {
+        if (key.setting != nullptr)
+            mBlockConversions.emplace(*key.info, *key.setting);
+        mBlockKey = key;
+        // A setting that changed while it was read may have given a mix of old and new: made
+        // again at the next point, which does not count as a repeat either.
+        mBlockKeyValid = GetConversionKey() == key;
+    }
     mLastPoint = normalized;
-    mLastPointValue = TakeNormalizedWith(normalized, conversions);
-    mLastPointKey = key;
-    // Conversions made from a setting that changed while it was read are not the key's.
-    mLastPointKeyValid = conversions == nullptr || mBlockConversionsValid;
+    mLastPointValue = TakeNormalizedWith(normalized, key.setting != nullptr ? &*mBlockConversions : nullptr);
 }
 
 void CVST3ParamAdapter::SetPlainValue(double plain)

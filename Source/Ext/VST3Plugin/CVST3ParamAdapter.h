@@ -258,9 +258,11 @@ private:
     /** SetNormalizedValue's work on a number: the value it leaves, kept or stored. */
     double TakeNormalized(double normalized);
 
-    /** Everything besides the value and the description that the conversions read. */
+    /** Everything besides the value that the conversions read: the description (borrowed or
+        own, never changed, but swapped by KeepDescription), the setting and what of it counts. */
     struct SConversionKey
     {
+        const IConstParamInfo* info = nullptr;
         const Velmor::Audio::Plugin::IMIDICCSetting* setting = nullptr;
         int curve = 0;
         double min = 0.0;
@@ -270,9 +272,6 @@ private:
     SConversionKey GetConversionKey() const noexcept;
     /** TakeNormalized through the conversions given (null: no setting, the whole range). */
     double TakeNormalizedWith(double normalized, const Velmor::DataModel::Objects::CSettingConversions* conversions);
-    /** The conversions of the key, made again only when it differs from the last one's; null
-        without a setting. [SetBlockValue] */
-    const Velmor::DataModel::Objects::CSettingConversions* BlockConversions(const SConversionKey& key) noexcept;
     void ForgetHostValue() noexcept { mHostValue.store(kNoHostValue, std::memory_order_release); }
     /** A host value overrules an edit still to go out. The locked clear only when one is: an
         edit marked after the look is one marked after the clear, as it could have been anyway. */
@@ -330,17 +329,14 @@ private:
     Velmor::System::CChangeBits mPendingOutput;
     std::atomic<double> mValue{0.0};
     std::atomic<double> mHostValue{kNoHostValue}; // normalized, or kNoHostValue
-    // The last block point, the value it left and the key it converted under; touched only by
-    // SetBlockValue.
+    // The last block point, the value it left, and the key its conversions were made for (a
+    // moving point compares the key instead of reading the description and placing the
+    // setting's sub-range again); touched only by SetBlockValue.
     double mLastPoint = kNoHostValue;
     double mLastPointValue = 0.0;
-    SConversionKey mLastPointKey;
-    bool mLastPointKeyValid = false;
-    // SetBlockValue's conversions and the key they were made for: a moving point reads the key
-    // (three numbers) instead of placing the setting's sub-range again (two mappings and limits).
+    SConversionKey mBlockKey;
+    bool mBlockKeyValid = false;
     std::optional<Velmor::DataModel::Objects::CSettingConversions> mBlockConversions;
-    SConversionKey mBlockConversionsKey;
-    bool mBlockConversionsValid = false;
 };
 
 } // namespace VelmorExt::VST3Plugin

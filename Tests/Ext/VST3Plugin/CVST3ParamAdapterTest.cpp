@@ -203,15 +203,20 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
     // A repeated block point skips its conversions only while nothing they read changed. Each
     // step goes to two adapters, points through SetBlockValue on one and SetNormalizedValue on
     // the other, whose values and notices must stay the same; moving points right after each
-    // change of the setting are converted under the new one.
+    // change of the setting are converted under the new one. The first point is the one no
+    // point has been yet; a probe is the current value's own normalized, which keeps the value;
+    // Keep copies the borrowed description and gives the borrowed one another range, as an
+    // owner reusing it would: the points after it read the copy.
     using Velmor::DataModel::Objects::EParamValueCurve;
     enum class EStep
     {
         Point,
+        Probe,
         Curve,
         Min,
         Max,
         Edit,
+        Keep,
         Detach
     };
     const struct
@@ -219,21 +224,23 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
         EStep step;
         double value;
     } steps[] = {
-        {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Point, 0.3},
-        {EStep::Curve, 0.0},  {EStep::Point, 0.3},  {EStep::Point, 0.3},
-        {EStep::Min, -6.0},   {EStep::Point, 0.3},  {EStep::Max, 3.0},
-        {EStep::Point, 0.3},  {EStep::Edit, 7.0},   {EStep::Point, 0.3},
-        {EStep::Point, 0.3},  {EStep::Point, 0.7},  {EStep::Point, 0.3},
-        {EStep::Min, -12.0},  {EStep::Point, 0.4},  {EStep::Point, 0.45},
-        {EStep::Max, 9.0},    {EStep::Point, 0.5},  {EStep::Curve, 0.0},
-        {EStep::Point, 0.55}, {EStep::Point, 0.55}, {EStep::Detach, 0.0},
+        {EStep::Point, -1.0}, {EStep::Point, -1.0}, {EStep::Point, 0.3},  {EStep::Point, 0.3},
+        {EStep::Point, 0.3},  {EStep::Curve, 0.0},  {EStep::Point, 0.3},  {EStep::Point, 0.3},
+        {EStep::Min, -6.0},   {EStep::Point, 0.3},  {EStep::Max, 3.0},    {EStep::Point, 0.3},
+        {EStep::Edit, 7.0},   {EStep::Point, 0.3},  {EStep::Point, 0.3},  {EStep::Point, 0.7},
+        {EStep::Point, 0.3},  {EStep::Point, 0.7},  {EStep::Edit, 1.1},   {EStep::Probe, 0.0},
+        {EStep::Curve, 0.0},  {EStep::Probe, 0.0},  {EStep::Point, 0.7},  {EStep::Min, -12.0},
+        {EStep::Point, 0.4},  {EStep::Point, 0.45}, {EStep::Keep, 0.0},   {EStep::Point, 0.45},
+        {EStep::Point, 0.45}, {EStep::Point, 0.35}, {EStep::Max, 9.0},    {EStep::Point, 0.5},
+        {EStep::Curve, 0.0},  {EStep::Point, 0.55}, {EStep::Point, 0.55}, {EStep::Detach, 0.0},
         {EStep::Point, 0.6},  {EStep::Point, 0.3},  {EStep::Point, std::nan("")},
         {EStep::Point, 1.5},  {EStep::Point, 1.5},
     };
     CMIDICCSetting settings[2];
+    CParamInfo borrowed[2] = {Gain(), Gain()};
     CVST3ParamAdapter adapters[2];
     for (int a = 0; a < 2; ++a)
-        adapters[a].Init(1, Gain(), &settings[a]);
+        adapters[a].InitBorrowed(1, borrowed[a], &settings[a]);
     SObserved block(adapters[0]);
     SObserved host(adapters[1]);
     int index = 0;
@@ -241,11 +248,20 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
     {
         SCOPED_TRACE(index++);
         for (int a = 0; a < 2; ++a)
+        {
+            const auto take = [&](double normalized) {
+                a == 0 ? adapters[a].SetBlockValue(normalized) : adapters[a].SetNormalizedValue(normalized);
+            };
             switch (s.step)
             {
-            case EStep::Point:
-                a == 0 ? adapters[a].SetBlockValue(s.value) : adapters[a].SetNormalizedValue(s.value);
+            case EStep::Point: take(s.value); break;
+            case EStep::Probe:
+            {
+                const double before = adapters[a].GetValue();
+                take(adapters[a].GetNormalizedValue());
+                EXPECT_EQ(adapters[a].GetValue(), before);
                 break;
+            }
             case EStep::Curve:
                 settings[a].SetCurve(settings[a].GetCurve() == EParamValueCurve::Log2 ? EParamValueCurve::Exp2
                                                                                       : EParamValueCurve::Log2);
@@ -253,8 +269,13 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
             case EStep::Min: settings[a].SetMin(s.value); break;
             case EStep::Max: settings[a].SetMax(s.value); break;
             case EStep::Edit: adapters[a].SetPlainValue(s.value); break;
+            case EStep::Keep:
+                adapters[a].KeepDescription();
+                borrowed[a].CopyFrom(CParamInfo(EParamType::Real, "Other", "", "", nullptr, 100.0, 200.0, 150.0));
+                break;
             case EStep::Detach: adapters[a].DetachSetting(); break;
             }
+        }
         EXPECT_EQ(adapters[0].GetValue(), adapters[1].GetValue());
         EXPECT_EQ(block.changed.count, host.changed.count);
     }

@@ -41,9 +41,10 @@ double ValueAtFraction(const IConstParamInfo& info, double lo, double hi, double
     return LimitToParamRange(info, info.GetPositionMapper()->PositionToValue(lo + (hi - lo) * t), fallback);
 }
 
-double FractionOfValue(const IConstParamInfo& info, double lo, double hi, double value) noexcept
+/** Where position lies from lo to hi, limited to 0 ... 1. */
+double LimitedFraction(double position, double lo, double hi) noexcept
 {
-    double t = info.GetPositionMapper()->ValueToPosition(value) - lo;
+    double t = position - lo;
     if (lo < hi || lo > hi)
         t /= hi - lo;
     if (std::isnan(t))
@@ -53,6 +54,11 @@ double FractionOfValue(const IConstParamInfo& info, double lo, double hi, double
     if (t < 0.0)
         t = 0.0;
     return t;
+}
+
+double FractionOfValue(const IConstParamInfo& info, double lo, double hi, double value) noexcept
+{
+    return LimitedFraction(info.GetPositionMapper()->ValueToPosition(value), lo, hi);
 }
 
 } // namespace
@@ -70,20 +76,28 @@ double LimitToParamRange(const IConstParamInfo& info, double value, double fallb
 
 CSettingConversions::CSettingConversions(const IConstParamInfo& info,
                                          const Audio::Plugin::IMIDICCSetting& setting) noexcept
-    : mInfo(info)
+    : mMapper(info.GetPositionMapper()), mDefault(info.GetDefaultValue())
 {
     GetParamValueCurveFunctions(setting.GetCurve(), mCurve, mInverse);
     SubRangePositions(info, setting, mLo, mHi);
+    const double min = info.GetMinValue();
+    const double max = info.GetMaxValue();
+    mRangeLo = min < max ? min : max;
+    mRangeHi = min < max ? max : min;
 }
 
 double CSettingConversions::ToParamValue(double normalized) const noexcept
 {
-    return ValueAtFraction(mInfo, mLo, mHi, mCurve->Evaluate(LimitFraction(normalized)), mInfo.GetDefaultValue());
+    // ValueAtFraction and LimitToParamRange over what the constructor read.
+    const double value = mMapper->PositionToValue(mLo + (mHi - mLo) * mCurve->Evaluate(LimitFraction(normalized)));
+    if (std::isnan(value))
+        return mDefault;
+    return value < mRangeLo ? mRangeLo : (value > mRangeHi ? mRangeHi : value);
 }
 
 double CSettingConversions::ToNormalized(double value) const noexcept
 {
-    return mInverse->Evaluate(FractionOfValue(mInfo, mLo, mHi, value));
+    return mInverse->Evaluate(LimitedFraction(mMapper->ValueToPosition(value), mLo, mHi));
 }
 
 double NormalizedToParamValue(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,

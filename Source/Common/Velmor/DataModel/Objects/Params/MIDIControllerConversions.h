@@ -13,6 +13,7 @@ namespace Velmor::DataModel::Objects
 {
 
 class IConstParamInfo;
+class IParamPositionMapper;
 
 // Conversions between a normalized controller (or host) value and a parameter value: the
 // setting's response curve shapes the travel between the positions of its sub-range, on top
@@ -32,9 +33,10 @@ double NormalizedToParamValue(const IConstParamInfo& info, const Audio::Plugin::
 double ParamValueToNormalized(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,
                               double value) noexcept;
 
-/** The two conversions above through one reading of the setting (its curve and sub-range), for a
-    caller that converts both ways at once, such as a host's point checked against the current
-    value and then taken: the same results, without reading the setting twice. */
+/** The two conversions above through one reading of the setting (its curve and sub-range) and of
+    the info (its mapper, range and default), for a caller that converts both ways at once or many
+    times, such as a host's points checked against the current value and then taken: the same
+    results, without reading either again. The info must not change while it is used. */
 class CSettingConversions
 {
 public:
@@ -43,11 +45,15 @@ public:
     double ToNormalized(double value) const noexcept;
 
 private:
-    const IConstParamInfo& mInfo;
+    const IParamPositionMapper* mMapper = nullptr;
     const Math::IFunction* mCurve = nullptr;
     const Math::IFunction* mInverse = nullptr;
     double mLo = 0.0;
     double mHi = 0.0;
+    // The info's range, lowest end first, and its default: what LimitToParamRange reads.
+    double mRangeLo = 0.0;
+    double mRangeHi = 0.0;
+    double mDefault = 0.0;
 };
 
 /** The same over the info's whole range without a curve: what a parameter with no MIDI setting
