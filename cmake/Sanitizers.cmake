@@ -6,9 +6,11 @@ if(VELMOR_SANITIZER STREQUAL "address")
     # object and makes them an eighth slower to compile; the library code they test keeps it.
     set(VELMOR_TEST_COMPILE_OPTIONS -fno-sanitize=vptr)
     # Nor are they optimised (a fifth less compile time): the time they run is spent in the
-    # libraries, which keep the build type's optimisation.
+    # libraries, which keep the build type's optimisation. Nor do they carry line tables (a twelfth
+    # less): a report still names the test's function, UBSan's its file and line (compiled into the
+    # check), and every frame in the libraries keeps file and line.
     if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-        list(APPEND VELMOR_TEST_COMPILE_OPTIONS -O0)
+        list(APPEND VELMOR_TEST_COMPILE_OPTIONS -O0 -g0)
     endif()
 elseif(VELMOR_SANITIZER STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -37,8 +37,16 @@ else()
     set(_unityDefault OFF)
 endif()
 option(VELMOR_UNITY_BUILD "Compile the framework libraries and the tests as unity builds" ${_unityDefault})
-# 0 puts each target's sources into one batch, which shows every name clash at once.
-set(VELMOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+# 0 puts each target's sources into one batch, which shows every name clash at once. A Release
+# build (the bundle a user installs, and the one the test command's scanner checks) compiles each
+# library in one batch: about a quarter less compile time than batches of 8, and it is rarely
+# edited and built again; other builds batch by 8, so that an edit recompiles only its batch.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    set(_unityBatchDefault 0)
+else()
+    set(_unityBatchDefault 8)
+endif()
+set(VELMOR_UNITY_BATCH_SIZE ${_unityBatchDefault} CACHE STRING "Sources per unity batch")
 # The test programs (and the fuzz replay) may batch apart from the libraries. scripts/test.sh
 # compiles each in one batch (0): under the sanitizers that takes about a third less time than
 # batches of 8, but an edit to one test file then recompiles its whole program, so by default

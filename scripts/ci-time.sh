@@ -2,22 +2,35 @@
 # Times the README's test command as a newcomer meets it: a fresh clone of this checkout's HEAD in
 # a temporary folder, pinned to two cores, the compiler cache off (cold) or on (--warm), and prints
 # wall, user and system seconds for each stage of scripts/test.sh and the load average around it.
-#   bash scripts/ci-time.sh [--warm] [--cores LIST]     (LIST as taskset takes it; default 0,1)
+#   bash scripts/ci-time.sh [--warm] [--cores LIST] [--keep DIR]
+# LIST as taskset takes it (default 0,1). --keep DIR leaves the clone, its builds and the log in DIR
+# (which must not exist yet): each build's .ninja_log then tells where the stage's time went.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 warm=0
 cores=0,1
+keep=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --warm) warm=1 ;;
         --cores) cores=$2; shift ;;
-        *) echo "usage: bash scripts/ci-time.sh [--warm] [--cores LIST]" >&2; exit 2 ;;
+        --keep) keep=$2; shift ;;
+        *) echo "usage: bash scripts/ci-time.sh [--warm] [--cores LIST] [--keep DIR]" >&2; exit 2 ;;
     esac
     shift
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+if [ -n "$keep" ]; then
+    if [ -e "$keep" ]; then
+        echo "ci-time: $keep exists already" >&2
+        exit 2
+    fi
+    mkdir -p "$keep"
+    work=$(cd "$keep" && pwd)
+else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
 git clone -q --no-local "$root" "$work/clone"
 times="$work/times"
 : >"$times"
