@@ -308,8 +308,24 @@ TEST(CSpectrumAnalyzer, ASteadySpectrumGoesOutOnceAndAStepAgain)
     // The blocks that come before the job made the analyzer's room are not analysed: it is fed
     // until the level shows.
     ASSERT_TRUE(showsLevel(1));
+    // The frames that held the sine's first blocks may still be on their way when that level shows
+    // (a late job on a busy machine): the curve is steady once a quarter second of blocks, each
+    // with time for the job, went by without a new one. A curve that goes out at every block
+    // never gets there.
+    int quiet = 0;
+    ASSERT_TRUE(Testing::WaitUntil([&] {
+        handedOver = 0;
+        feed(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        take();
+        quiet = handedOver == 0 ? quiet + 1 : 0;
+        return quiet >= 50;
+    })) << "a steady spectrum never settled";
     handedOver = 0;
-    feed(375); // two seconds
+    // Two seconds, at about the pace a host plays them: blocks fed faster than the job can take
+    // them leave gaps in what it analyses, and a gap is a change.
+    for (int b = 0; b < 375; ++b, std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+        feed(1);
     for (int i = 0; i < 20; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(5)))
         take();
     EXPECT_EQ(handedOver, 0) << "a steady spectrum went out again";
