@@ -195,6 +195,17 @@ bool CCombFilter::RunMonoBlock(const CProcessContext& context) noexcept
     double wet = mWet;
     const double glide = mGlide;
     const auto& increments = mRamp.GetSlot(1);
+    // One sample through the gliding delay, mixed with the gains of the moment.
+    auto delayed = [&](double x) noexcept {
+        delay = Detail::FlushTiny(delay + (target - delay) * glide);
+        delayInteger = static_cast<int>(delay);
+        fraction = delay - delayInteger;
+        position = (position + 1) & mask;
+        data[position] = x;
+        const double y0 = data[(position - delayInteger) & mask];
+        const double y1 = data[(position - delayInteger - 1) & mask];
+        return dry * x + wet * (y0 + (y1 - y0) * fraction);
+    };
     if (io.steps == 1 && increments[kPhi] == 0.0 && (mRamp[kPhi] == mTargetPhi || mRamp[kPhi] == 0.0))
     {
         // Only the mix moves: the control update, due every sample, would take the same delay
@@ -207,14 +218,7 @@ bool CCombFilter::RunMonoBlock(const CProcessContext& context) noexcept
         {
             const double x = io.in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
             inPosition += io.inStride;
-            delay = Detail::FlushTiny(delay + (target - delay) * glide);
-            delayInteger = static_cast<int>(delay);
-            fraction = delay - delayInteger;
-            position = (position + 1) & mask;
-            data[position] = x;
-            const double y0 = data[(position - delayInteger) & mask];
-            const double y1 = data[(position - delayInteger - 1) & mask];
-            const double y = dry * x + wet * (y0 + (y1 - y0) * fraction);
+            const double y = delayed(x);
             if (io.out != nullptr)
                 io.out[outPosition] = DSP::Detail::NarrowAndFlush(y);
             outPosition += io.outStride;
@@ -229,16 +233,7 @@ bool CCombFilter::RunMonoBlock(const CProcessContext& context) noexcept
     {
         CFrameProcessor<double>::RunMonoBlock(
             *this, io, context.samplesCount,
-            [&](double x) {
-                delay = Detail::FlushTiny(delay + (target - delay) * glide);
-                delayInteger = static_cast<int>(delay);
-                fraction = delay - delayInteger;
-                position = (position + 1) & mask;
-                data[position] = x;
-                const double y0 = data[(position - delayInteger) & mask];
-                const double y1 = data[(position - delayInteger - 1) & mask];
-                return dry * x + wet * (y0 + (y1 - y0) * fraction);
-            },
+            delayed,
             [&] {
                 target = mTargetDelay;
                 dry = mDry;
