@@ -184,23 +184,19 @@ void CAggregateFilter::CFilterItem::FollowEnable(const Containers::IConstValueVe
 {
     // The switch follows the enable parameter at every hand-over, changed or not.
     if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < sourceParams.GetCount())
-    {
-        const double value = sourceParams.GetValue(mEnableParamIndex);
-        const bool on = mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5;
-        mBypassed = !on;
-        mBypassManager->SetBypass(mBypassed);
-    }
+        SwitchBy(sourceParams.GetValue(mEnableParamIndex));
 }
 
 void CAggregateFilter::CFilterItem::FollowEnable(const CDynamicParamsValues& sourceParams) noexcept
 {
     if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < sourceParams.CDynamicParamsValues::GetCount())
-    {
-        const double value = sourceParams.GetData()[mEnableParamIndex];
-        const bool on = mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5;
-        mBypassed = !on;
-        mBypassManager->SetBypass(mBypassed);
-    }
+        SwitchBy(sourceParams.GetData()[mEnableParamIndex]);
+}
+
+void CAggregateFilter::CFilterItem::SwitchBy(double enableValue) noexcept
+{
+    mBypassed = !EnabledBy(enableValue);
+    mBypassManager->SetBypass(mBypassed);
 }
 
 bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
@@ -318,7 +314,7 @@ void CAggregateFilter::CFilterItem::FollowEnableAtBlockEnd(const IConstFilterPro
     if (mEnableParamIndex >= values.GetCount())
         return;
     const double value = values.GetValue(mEnableParamIndex);
-    mBypassed = !(mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5);
+    mBypassed = !EnabledBy(value);
     // Asked of every sub-filter the block leaves alone: a running manager already in that state
     // would change nothing (its processor's switch is the one it last gave it).
     if (!mBypassManager->IsParked() && mBypassManager->IsActive() == !mBypassed)

@@ -153,6 +153,13 @@ public:
         void FollowEnable(const Containers::IConstValueVector<double>& sourceParams) noexcept;
         /** The same from a set's own values. */
         void FollowEnable(const CDynamicParamsValues& sourceParams) noexcept;
+        /** Whether the enable parameter's value switches the sub-filter on. */
+        bool EnabledBy(double enableValue) const noexcept
+        {
+            return mEnableTest != nullptr ? mEnableTest(enableValue) : enableValue >= 0.5;
+        }
+        /** The bypass switch set from the enable parameter's value. */
+        void SwitchBy(double enableValue) noexcept;
         /** Whether the sub-filter takes values of a kind but the parameters, as taken at the
             aggregate's Init (descriptions are fixed by then); true until then. */
         bool TakesObjects() const noexcept { return mTakesObjects; }
@@ -362,7 +369,7 @@ protected:
         if (item.mEnableParamIndex >= next.GetCount())
             return true;
         const double value = next.GetData()[item.mEnableParamIndex];
-        const bool on = item.mEnableTest != nullptr ? item.mEnableTest(value) : value >= 0.5;
+        const bool on = item.EnabledBy(value);
         return on == item.mBypassManager->IsActive() && on == !item.mBypassed;
     }
     /** [audio thread] A block starts: the flags of its variations are read again, once for all
