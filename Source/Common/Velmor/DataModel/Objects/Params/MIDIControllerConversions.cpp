@@ -61,17 +61,30 @@ double FractionOfValue(const IConstParamInfo& info, double lo, double hi, double
     return LimitedFraction(info.GetPositionMapper()->ValueToPosition(value), lo, hi);
 }
 
+/** The info's range, lowest end first. */
+void OrderedRange(const IConstParamInfo& info, double& lo, double& hi) noexcept
+{
+    const double min = info.GetMinValue();
+    const double max = info.GetMaxValue();
+    lo = min < max ? min : max;
+    hi = min < max ? max : min;
+}
+
+double LimitToRange(double value, double lo, double hi, double fallback) noexcept
+{
+    if (std::isnan(value))
+        return fallback;
+    return value < lo ? lo : (value > hi ? hi : value);
+}
+
 } // namespace
 
 double LimitToParamRange(const IConstParamInfo& info, double value, double fallback) noexcept
 {
-    if (std::isnan(value))
-        return fallback;
-    const double min = info.GetMinValue();
-    const double max = info.GetMaxValue();
-    const double lo = min < max ? min : max;
-    const double hi = min < max ? max : min;
-    return value < lo ? lo : (value > hi ? hi : value);
+    double lo = 0.0;
+    double hi = 0.0;
+    OrderedRange(info, lo, hi);
+    return LimitToRange(value, lo, hi, fallback);
 }
 
 CSettingConversions::CSettingConversions(const IConstParamInfo& info,
@@ -80,19 +93,14 @@ CSettingConversions::CSettingConversions(const IConstParamInfo& info,
 {
     GetParamValueCurveFunctions(setting.GetCurve(), mCurve, mInverse);
     SubRangePositions(info, setting, mLo, mHi);
-    const double min = info.GetMinValue();
-    const double max = info.GetMaxValue();
-    mRangeLo = min < max ? min : max;
-    mRangeHi = min < max ? max : min;
+    OrderedRange(info, mRangeLo, mRangeHi);
 }
 
 double CSettingConversions::ToParamValue(double normalized) const noexcept
 {
     // ValueAtFraction and LimitToParamRange over what the constructor read.
     const double value = mMapper->PositionToValue(mLo + (mHi - mLo) * mCurve->Evaluate(LimitFraction(normalized)));
-    if (std::isnan(value))
-        return mDefault;
-    return value < mRangeLo ? mRangeLo : (value > mRangeHi ? mRangeHi : value);
+    return LimitToRange(value, mRangeLo, mRangeHi, mDefault);
 }
 
 double CSettingConversions::ToNormalized(double value) const noexcept
