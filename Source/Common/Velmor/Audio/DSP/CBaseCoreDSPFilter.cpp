@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <typeinfo>
 
 namespace Velmor::Audio::DSP
 {
@@ -55,10 +54,10 @@ CDirtyFlags& NoDirtyFlags()
 bool ParamsFlagged(const IConstFilterProperties& values) noexcept
 {
     const int params = static_cast<int>(EFilterPropertyKind::Params);
-    if (typeid(values) != typeid(CFilterProperties))
+    const CFilterProperties* stored = CFilterProperties::AsStored(values);
+    if (stored == nullptr)
         return HasChanges(values, params);
-    const auto& stored = *static_cast<const CFilterProperties*>(dynamic_cast<const void*>(&values));
-    const CDirtyFlags& flags = stored.GetFlags(params);
+    const CDirtyFlags& flags = stored->GetFlags(params);
     const int count = flags.GetVector().GetCount();
     for (int i = 0; i < count; ++i)
         if (flags[i].Core::CDirty::IsDirty())

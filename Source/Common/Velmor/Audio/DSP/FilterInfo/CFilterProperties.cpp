@@ -159,13 +159,12 @@ bool CFilterProperties::CopyDirtyFrom(const IConstFilterProperties& source) noex
     const Containers::IVector<Core::IDirty>& paramFlags = kindFlags(EFilterPropertyKind::Params);
     const int paramsCount =
         std::min({mParams.GetCount(), params.GetCount(), paramFlags.GetCount(), mFlags[0].GetCount()});
-    if (typeid(source) == typeid(CFilterProperties))
+    if (const CFilterProperties* stored = AsStored(source))
     {
         // The usual source (a module's block values) read in its own storage: a plain load per
         // flag and value, as the interface would answer them. This runs every block they move.
-        const auto& stored = *static_cast<const CFilterProperties*>(dynamic_cast<const void*>(&source));
-        const double* from = stored.mParams.GetData();
-        const CDirtyFlags& flags = stored.mFlags[0];
+        const double* from = stored->mParams.GetData();
+        const CDirtyFlags& flags = stored->mFlags[0];
         double* to = mParams.GetData();
         for (int i = 0; i < paramsCount; ++i)
         {

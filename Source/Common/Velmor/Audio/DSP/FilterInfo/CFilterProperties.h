@@ -6,6 +6,8 @@
 #include "Velmor/Core/CDirty.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 
+#include <typeinfo>
+
 namespace Velmor::Audio::DSP
 {
 
@@ -53,6 +55,16 @@ public:
     /** Takes each value flagged in source at an index both have (parameters copied, items shared)
         and flags it here; true when anything was taken. */
     bool CopyDirtyFrom(const IConstFilterProperties& source) noexcept;
+    /** values as this class when it is exactly one (the usual set: the hand-over's, an
+        aggregate's scratch), so that a reader on the audio path can take it in its storage;
+        else null. */
+    static const CFilterProperties* AsStored(const IConstFilterProperties& values) noexcept
+    {
+        // The exact type only: a derived class may answer its interface otherwise.
+        if (typeid(values) != typeid(CFilterProperties))
+            return nullptr;
+        return static_cast<const CFilterProperties*>(dynamic_cast<const void*>(&values));
+    }
     void ClearDirtyFlags() noexcept;
     /** Clears the listed parameters' flags and every flag of the other kinds. */
     void ClearDirtyFlags(const int* params, int count) noexcept;
