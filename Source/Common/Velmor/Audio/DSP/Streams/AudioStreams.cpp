@@ -6,9 +6,13 @@
 #include "Velmor/Math/IFunction.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <functional>
+
+#include <emmintrin.h>
 
 namespace Velmor::Audio::DSP
 {
@@ -19,7 +23,7 @@ namespace
 /** Read access that answers 0 past the stream's size or without data. */
 struct SReader
 {
-    explicit SReader(IAudioStream& stream) noexcept
+    [[gnu::always_inline]] explicit SReader(IAudioStream& stream) noexcept
         : data(stream.GetData()), stride(stream.GetStride()), size(stream.GetSize())
     {
     }
@@ -300,6 +304,134 @@ int GetAudioStreamsSignalLength(IAudioStreams& streams, float threshold) noexcep
     return length;
 }
 
+namespace
+{
+
+/** What a cross-fade's fast loop reads a stream as over count samples: its own samples side by
+    side, its one sample throughout (stride 0), or silence (no data or no size); otherwise none
+    of these, and the general loop runs. */
+enum class EFadeRead
+{
+    kGeneral,
+    kUnit,
+    kConstant,
+    kSilence,
+};
+
+EFadeRead ClassifyFadeRead(const SReader& reader, int count) noexcept
+{
+    if (reader.data == nullptr || reader.size <= 0)
+        return EFadeRead::kSilence;
+    if (reader.size < count)
+        return EFadeRead::kGeneral;
+    if (reader.stride == 1)
+        return EFadeRead::kUnit;
+    return reader.stride == 0 ? EFadeRead::kConstant : EFadeRead::kGeneral;
+}
+
+/** Sample k exactly as SReader::At answers it within the size, for a read the fast loop takes. */
+/** Where a fast loop's read comes from: the stream's own samples, or one value throughout (its
+    one sample, or 0 for silence). */
+struct SFadeRead
+{
+    SFadeRead(const SReader& reader, EFadeRead kind) noexcept
+        : data(kind == EFadeRead::kUnit ? reader.data : nullptr),
+          fill(kind == EFadeRead::kConstant ? reader.data[0] : 0.0f)
+    {
+    }
+    const float* data;
+    float fill;
+};
+
+/** The output's samples touch a read's only where the loop reads and writes the same sample
+    (an output that is its input) or not at all: then four at a time read and write what one at a
+    time would. */
+bool FadeReadFitsOutput(const SReader& reader, EFadeRead kind, const float* out, int count) noexcept
+{
+    if (kind == EFadeRead::kSilence)
+        return true;
+    const auto begin = reinterpret_cast<std::uintptr_t>(reader.data);
+    const auto end = begin + sizeof(float) * static_cast<std::size_t>(kind == EFadeRead::kUnit ? count : 1);
+    const auto outBegin = reinterpret_cast<std::uintptr_t>(out);
+    const auto outEnd = outBegin + sizeof(float) * static_cast<std::size_t>(count);
+    return (kind == EFadeRead::kUnit && begin == outBegin) || end <= outBegin || outEnd <= begin;
+}
+
+/** FlushToZero of four floats: those whose exponent bits are all zero become +0. */
+__m128 FlushQuadToZero(__m128 value) noexcept
+{
+    const __m128i exponent = _mm_and_si128(_mm_castps_si128(value), _mm_set1_epi32(0x7F800000));
+    const __m128 flushed = _mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128()));
+    return _mm_andnot_ps(flushed, value);
+}
+
+/** Clamp01(p + step) where only its upper end can act: p at or above 0 and step not negative
+    keep every sum at or above 0. */
+struct SRisingPosition
+{
+    float operator()(float p, float step) const noexcept
+    {
+        const float v = p + step;
+        return 1.0f < v ? 1.0f : v;
+    }
+};
+
+/** Clamp01(p + step) where only its lower end can act: p at most 1 and step negative. A sum of
+    -0 stays -0 there too. */
+struct SFallingPosition
+{
+    float operator()(float p, float step) const noexcept
+    {
+        const float v = p + step;
+        return v < 0.0f ? 0.0f : v;
+    }
+};
+
+/** The cross-fade on a unit-stride output from reads the fast loop takes. Each position comes
+    from the one before by the sample loop's sum and the end of its clamp that can act, so it has
+    the same bits; the blend of four samples is four of the sample loop's operations side by side
+    (no fused multiply-add: the same roundings). */
+template <bool FromUnit, bool ToUnit, class Next>
+float CrossFadeQuads(SFadeRead a, SFadeRead b, float* out, int count, float p, float step) noexcept
+{
+    const Next next;
+    const __m128 aFill = _mm_set1_ps(a.fill);
+    const __m128 bFill = _mm_set1_ps(b.fill);
+    std::int64_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const float p0 = p;
+        const float p1 = next(p0, step);
+        const float p2 = next(p1, step);
+        const float p3 = next(p2, step);
+        p = next(p3, step);
+        const __m128 x = FromUnit ? _mm_loadu_ps(a.data + k) : aFill;
+        const __m128 y = ToUnit ? _mm_loadu_ps(b.data + k) : bFill;
+        const __m128 mixed = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(y, x), _mm_setr_ps(p0, p1, p2, p3)), x);
+        _mm_storeu_ps(out + k, FlushQuadToZero(mixed));
+    }
+    for (; k < count; ++k)
+    {
+        const float x = FromUnit ? a.data[k] : a.fill;
+        const float y = ToUnit ? b.data[k] : b.fill;
+        out[k] = Detail::FlushToZero((y - x) * p + x);
+        p = next(p, step);
+    }
+    return p;
+}
+
+template <class Next>
+float CrossFadeQuadsFrom(SFadeRead a, SFadeRead b, float* out, int count, float p, float step) noexcept
+{
+    if (a.data != nullptr)
+        return b.data != nullptr ? CrossFadeQuads<true, true, Next>(a, b, out, count, p, step)
+                                 : CrossFadeQuads<true, false, Next>(a, b, out, count, p, step);
+    return b.data != nullptr ? CrossFadeQuads<false, true, Next>(a, b, out, count, p, step)
+                             : CrossFadeQuads<false, false, Next>(a, b, out, count, p, step);
+}
+
+} // namespace
+
 bool CrossFadeAudioStream(IAudioStream& from, IAudioStream& to, IAudioStream& output, int n, float& position,
                           float step) noexcept
 {
@@ -309,6 +441,21 @@ bool CrossFadeAudioStream(IAudioStream& from, IAudioStream& to, IAudioStream& ou
     const int count = std::min(n, output.GetSize());
     float* out = output.GetDataForWriting();
     float p = position;
+    const EFadeRead aKind = ClassifyFadeRead(a, count);
+    const EFadeRead bKind = ClassifyFadeRead(b, count);
+    // A position that starts within 0 .. 1 moving one way takes only one end of the clamp.
+    const bool rising = step >= 0.0f && p >= 0.0f;
+    const bool falling = step < 0.0f && p <= 1.0f;
+    if (out != nullptr && count > 0 && stride == 1 && (rising || falling) && aKind != EFadeRead::kGeneral &&
+        bKind != EFadeRead::kGeneral && FadeReadFitsOutput(a, aKind, out, count) &&
+        FadeReadFitsOutput(b, bKind, out, count))
+    {
+        const SFadeRead fromRead(a, aKind);
+        const SFadeRead toRead(b, bKind);
+        position = rising ? CrossFadeQuadsFrom<SRisingPosition>(fromRead, toRead, out, count, p, step)
+                          : CrossFadeQuadsFrom<SFallingPosition>(fromRead, toRead, out, count, p, step);
+        return IsRunning(position);
+    }
     for (std::int64_t k = 0; out != nullptr && k < count; ++k)
     {
         const float x = a.At(k);
