@@ -207,6 +207,7 @@ void CKordraxCore::SetParamsIncrements(const Velmor::Containers::IConstValueVect
     if (slot == 1)
     {
         mMovingCount = 0;
+        mMovingMask = 0;
         mDesignMovingCount = 0;
         mPendingSteps = 0;
     }
@@ -218,7 +219,10 @@ void CKordraxCore::SetParamsIncrements(const Velmor::Containers::IConstValueVect
         if (slot == 2)
             mRampBends = true;
         else if (ReadEverySample(i))
+        {
             mMoving[static_cast<std::size_t>(mMovingCount++)] = i;
+            mMovingMask |= std::uint32_t{1} << i;
+        }
         else if (ReadByDesigns(i))
             mDesignMoving[static_cast<std::size_t>(mDesignMovingCount++)] = i;
     }
@@ -624,6 +628,7 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
     mControlSample = 0;
     mValuesMove = false;
     mMovingCount = 0;
+    mMovingMask = 0;
     mDesignMovingCount = 0;
     mPendingSteps = 0;
     mRampBends = false;

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace PluginsFilters
@@ -235,11 +236,7 @@ private:
         }
         if (slot != 1)
             return;
-        for (int k = 0; k < mMovingCount; ++k)
-        {
-            const int i = mMoving[static_cast<std::size_t>(k)];
-            mRamp.Set(0, i, mRamp[i] + mSteps[static_cast<std::size_t>(i)]);
-        }
+        ForEachMovingEverySample([this](auto i) { mRamp.Set(0, i, mRamp[i] + mSteps[static_cast<std::size_t>(i)]); });
         ++mPendingSteps;
     }
     /** [audio thread] The block loop while only values the designs read move (no bend). */
@@ -248,7 +245,7 @@ private:
     void CatchUpDesignValues() noexcept;
     /** The plain values on every sample; the curve, the envelope's coefficients and the phase
         shift's sections on the control grid of the filters, counted from the block's start. */
-    void UpdateControl() noexcept
+    [[gnu::always_inline]] void UpdateControl() noexcept
     {
         if ((mControlSample++ & kDesignMask) == 0)
         {
@@ -260,11 +257,22 @@ private:
         else
         {
             // A straight ramp moves only these between designs: the rest stay as derived.
-            for (int k = 0; k < mMovingCount; ++k)
-                UpdatePlainValue(mMoving[static_cast<std::size_t>(k)]);
+            ForEachMovingEverySample([this](auto i) { UpdatePlainValue(i); });
         }
     }
     void ProcessFrame(double* frame) noexcept;
+    /** f(i) for each value read every sample that moves in this block (its bit in
+        mMovingMask), i a constant for f: the steps and updates of a sample in straight code. */
+    template <class F>
+    [[gnu::always_inline]] void ForEachMovingEverySample(F&& f) const noexcept
+    {
+        ForEachIn<ShapeMix, BitDepth, Rectify, DynRange, DynThreshold, DynCeiling, Mix>(mMovingMask, f);
+    }
+    template <int... Indices, class F>
+    [[gnu::always_inline]] static void ForEachIn(std::uint32_t mask, F& f) noexcept
+    {
+        ((((mask >> Indices) & 1u) != 0 ? f(std::integral_constant<int, Indices>{}) : void()), ...);
+    }
 
     void ConvertParamValues(const Velmor::Containers::IConstValueVector<double>& values, int slot) noexcept;
     void UpdateDerivedState() noexcept;
@@ -404,6 +412,9 @@ private:
     std::array<double, ParamsCount> mSteps{};
     std::array<int, ParamsCount> mMoving{};
     int mMovingCount = 0;
+    /** Bit i set: value i is among mMoving. */
+    std::uint32_t mMovingMask = 0;
+    static_assert(ParamsCount <= 32);
     std::array<int, ParamsCount> mDesignMoving{};
     int mDesignMovingCount = 0;
     int mPendingSteps = 0;
