@@ -278,7 +278,8 @@ void CKordraxCore::ConvertParamValues(const Velmor::Containers::IConstValueVecto
         case YMinusUp:
         case YMinusMax: out = -v; break;
         case Rectify: out = v * -0.02; break;
-        case Drive: out = std::pow(10.0, (-6.0 * v) * 0.05); break;
+        // The same power as FromdB(-6 v); an increment's, block after block the same, is cached.
+        case Drive: out = slot == 0 ? std::pow(10.0, (-6.0 * v) * 0.05) : mDriveIncrementGain(-6.0 * v); break;
         default: break;
         }
         mRamp.Set(slot, i, out);

@@ -8,6 +8,7 @@
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFrameProcessor.h"
 #include "Velmor/Audio/DSP/FilterInfo/CParamsValues.h"
+#include "Velmor/Audio/DSP/Filters/Detail/CachedFromdB.h"
 #include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Functions/CAsymWaveShapingFunction.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
@@ -410,6 +411,8 @@ private:
     /** This block's per-sample increments in internal units (slot 1), the values they move, and
         whether the ramp bends (slot 2 moves). */
     std::array<double, ParamsCount> mSteps{};
+    /** The factor of a "Drive" increment, taken again only for new bits. */
+    Velmor::Audio::DSP::Filters::Detail::CCachedFromdB mDriveIncrementGain;
     std::array<int, ParamsCount> mMoving{};
     int mMovingCount = 0;
     /** Bit i set: value i is among mMoving. */

@@ -159,7 +159,7 @@ void CPeakDynamicsFilter::SetParamsIncrements(const Containers::IConstValueVecto
 {
     if (slot < 1 || slot > 2 || increments.GetCount() < ParamsCount)
         return;
-    mRamp.Set(slot, kThreshold, FunctionsLibrary::FromdB(increments.GetValue(Threshold)));
+    mRamp.Set(slot, kThreshold, mIncrementGain(increments.GetValue(Threshold)));
     mRamp.Set(slot, kRatio, increments.GetValue(Ratio));
     mRamp.Set(slot, kAttack, increments.GetValue(Attack) * 0.001 * mSampleRate);
     mRamp.Set(slot, kRelease, increments.GetValue(Release) * 0.001 * mSampleRate);
