@@ -414,9 +414,60 @@ TEST(CrossFadeAudioStream, EveryLayoutMatchesTheSampleLoopBitForBit)
             {
                 EXPECT_EQ(Bits(*written, c.count), Bits(expected, c.count));
                 if (written == &target)
+                {
                     EXPECT_EQ(target[static_cast<std::size_t>(c.count)], 9.0f); // nothing past the count
+                }
             }
         }
+}
+
+// Positions that stay within one binade of floats are computed side by side instead of one after
+// another: at the binades' ends, with steps of a half, a quarter and one and a half ulps (a tie
+// must not be taken as one quantum), steps that round to nothing, and a sweep of fades as the
+// bypass manager runs them, every position and sample must still be the sample loop's. A fade that
+// ends on a binade's lower end may have rounded its last sum on the finer grid below it.
+TEST(CrossFadeAudioStream, PositionsComputedSideBySideMatchTheSampleLoop)
+{
+    std::vector<float> starts = {0.5f, std::nextafter(0.5f, 1.0f), std::nextafter(0.5f, 0.0f), 0.75f,
+                                 std::nextafter(1.0f, 0.0f), 0.25f, std::nextafter(0.25f, 1.0f), 1e-3f, 1.0f, 0.0f,
+                                 0.5f + 0x1p-23f, 0.5f + 0x1.8p-23f, 0.25f + 0x1p-24f};
+    std::vector<float> steps = {1.0f / 960.0f, -1.0f / 960.0f, 0.0f, -0.0f, 1.0f / 48.0f, -1.0f / 48.0f, 0.3f, -0.3f};
+    for (const float ulp : {0x1p-24f, 0x1p-25f, 0x1p-26f})
+        for (const float f : {0.25f, 0.5f, 0.75f, 1.1f, 1.3f, 1.4f, 1.5f, 2.5f})
+        {
+            steps.push_back(ulp * f);
+            steps.push_back(-ulp * f);
+        }
+    std::uint32_t seed = 7u;
+    for (int i = 0; i < 60; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        starts.push_back(static_cast<float>(seed >> 8) / 16777216.0f);
+        seed = seed * 1664525u + 1013904223u;
+        steps.push_back((static_cast<float>(seed >> 8) / 8388608.0f - 1.0f) / 200.0f);
+    }
+    const int counts[] = {1, 2, 3, 4, 5, 31, 32, 33, 64};
+    const std::vector<float> from = FadeSignal(64, 1.0f, 3u);
+    const std::vector<float> to = FadeSignal(64, 1.0f, 4u);
+    int mismatches = 0;
+    for (const float start : starts)
+        for (const float step : steps)
+            for (const int count : counts)
+            {
+                std::vector<float> expected(64, 9.0f);
+                const float expectedPosition = ReferenceCrossFade(from, to, expected, count, start, step);
+                std::vector<float> fromCopy = from, toCopy = to, target(64, 9.0f);
+                CAudioStream fromStream(fromCopy.data(), 64), toStream(toCopy.data(), 64), outStream(target.data(), 64);
+                float position = start;
+                CrossFadeAudioStream(fromStream, toStream, outStream, count, position, step);
+                if (std::bit_cast<std::uint32_t>(position) != std::bit_cast<std::uint32_t>(expectedPosition) ||
+                    Bits(target, count) != Bits(expected, count))
+                {
+                    ADD_FAILURE() << "start " << start << " step " << step << " count " << count;
+                    if (++mismatches > 10)
+                        return;
+                }
+            }
 }
 
 TEST(CrossFadeAudioStreams, MissingChannelsAreSilenceAndTheLimitHolds)
