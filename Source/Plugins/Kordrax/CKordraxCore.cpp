@@ -207,6 +207,7 @@ void CKordraxCore::SetParamsIncrements(const Velmor::Containers::IConstValueVect
     if (slot == 1)
     {
         mMovingCount = 0;
+        mMovingMask = 0;
         mDesignMovingCount = 0;
         mPendingSteps = 0;
     }
@@ -218,7 +219,10 @@ void CKordraxCore::SetParamsIncrements(const Velmor::Containers::IConstValueVect
         if (slot == 2)
             mRampBends = true;
         else if (ReadEverySample(i))
+        {
             mMoving[static_cast<std::size_t>(mMovingCount++)] = i;
+            mMovingMask |= std::uint32_t{1} << i;
+        }
         else if (ReadByDesigns(i))
             mDesignMoving[static_cast<std::size_t>(mDesignMovingCount++)] = i;
     }
@@ -274,7 +278,8 @@ void CKordraxCore::ConvertParamValues(const Velmor::Containers::IConstValueVecto
         case YMinusUp:
         case YMinusMax: out = -v; break;
         case Rectify: out = v * -0.02; break;
-        case Drive: out = std::pow(10.0, (-6.0 * v) * 0.05); break;
+        // The same power as FromdB(-6 v); an increment's, block after block the same, is cached.
+        case Drive: out = slot == 0 ? std::pow(10.0, (-6.0 * v) * 0.05) : mDriveIncrementGain(-6.0 * v); break;
         default: break;
         }
         mRamp.Set(slot, i, out);
@@ -624,6 +629,7 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
     mControlSample = 0;
     mValuesMove = false;
     mMovingCount = 0;
+    mMovingMask = 0;
     mDesignMovingCount = 0;
     mPendingSteps = 0;
     mRampBends = false;

@@ -8,6 +8,7 @@
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFrameProcessor.h"
 #include "Velmor/Audio/DSP/FilterInfo/CParamsValues.h"
+#include "Velmor/Audio/DSP/Filters/Detail/CachedFromdB.h"
 #include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Functions/CAsymWaveShapingFunction.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace PluginsFilters
@@ -235,11 +237,7 @@ private:
         }
         if (slot != 1)
             return;
-        for (int k = 0; k < mMovingCount; ++k)
-        {
-            const int i = mMoving[static_cast<std::size_t>(k)];
-            mRamp.Set(0, i, mRamp[i] + mSteps[static_cast<std::size_t>(i)]);
-        }
+        ForEachMovingEverySample([this](auto i) { mRamp.Set(0, i, mRamp[i] + mSteps[static_cast<std::size_t>(i)]); });
         ++mPendingSteps;
     }
     /** [audio thread] The block loop while only values the designs read move (no bend). */
@@ -248,7 +246,7 @@ private:
     void CatchUpDesignValues() noexcept;
     /** The plain values on every sample; the curve, the envelope's coefficients and the phase
         shift's sections on the control grid of the filters, counted from the block's start. */
-    void UpdateControl() noexcept
+    [[gnu::always_inline]] void UpdateControl() noexcept
     {
         if ((mControlSample++ & kDesignMask) == 0)
         {
@@ -260,11 +258,22 @@ private:
         else
         {
             // A straight ramp moves only these between designs: the rest stay as derived.
-            for (int k = 0; k < mMovingCount; ++k)
-                UpdatePlainValue(mMoving[static_cast<std::size_t>(k)]);
+            ForEachMovingEverySample([this](auto i) { UpdatePlainValue(i); });
         }
     }
     void ProcessFrame(double* frame) noexcept;
+    /** f(i) for each value read every sample that moves in this block (its bit in
+        mMovingMask), i a constant for f: the steps and updates of a sample in straight code. */
+    template <class F>
+    [[gnu::always_inline]] void ForEachMovingEverySample(F&& f) const noexcept
+    {
+        ForEachIn<ShapeMix, BitDepth, Rectify, DynRange, DynThreshold, DynCeiling, Mix>(mMovingMask, f);
+    }
+    template <int... Indices, class F>
+    [[gnu::always_inline]] static void ForEachIn(std::uint32_t mask, F& f) noexcept
+    {
+        ((((mask >> Indices) & 1u) != 0 ? f(std::integral_constant<int, Indices>{}) : void()), ...);
+    }
 
     void ConvertParamValues(const Velmor::Containers::IConstValueVector<double>& values, int slot) noexcept;
     void UpdateDerivedState() noexcept;
@@ -402,8 +411,13 @@ private:
     /** This block's per-sample increments in internal units (slot 1), the values they move, and
         whether the ramp bends (slot 2 moves). */
     std::array<double, ParamsCount> mSteps{};
+    /** The factor of a "Drive" increment, taken again only for new bits. */
+    Velmor::Audio::DSP::Filters::Detail::CCachedFromdB mDriveIncrementGain;
     std::array<int, ParamsCount> mMoving{};
     int mMovingCount = 0;
+    /** Bit i set: value i is among mMoving. */
+    std::uint32_t mMovingMask = 0;
+    static_assert(ParamsCount <= 32);
     std::array<int, ParamsCount> mDesignMoving{};
     int mDesignMovingCount = 0;
     int mPendingSteps = 0;

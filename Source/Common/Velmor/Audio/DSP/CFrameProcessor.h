@@ -133,6 +133,41 @@ public:
         }
     }
 
+    /** [audio thread] RunMonoBlock on a straight ramp (io.steps is 1) for a module whose
+        StepParams(1) is ramp.Step(1) alone and whose sample(x) reads no ramp value: the values
+        step in registers, each as TRamp::Step would (a factor or a sum), and reach the ramp
+        before each control update and at the end, so the same samples and the same ramp. */
+    template <class Module, class Ramp, class Sample, class Designed>
+    static void RunStraightMonoBlock(Module& module, Ramp& ramp, const SMonoBlock& io, int samplesCount,
+                                     Sample&& sample, Designed&& designed) noexcept
+    {
+        auto values = ramp.GetSlot(0);
+        const auto steps = ramp.GetSlot(1);
+        std::ptrdiff_t inPosition = 0;
+        std::ptrdiff_t outPosition = 0;
+        for (int i = 0; i < samplesCount; ++i)
+        {
+            const double x = io.in != nullptr ? static_cast<double>(Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
+            inPosition += io.inStride;
+            const double y = sample(x);
+            if (io.out != nullptr)
+                io.out[outPosition] = Detail::NarrowAndFlush(y);
+            outPosition += io.outStride;
+            for (int k = 0; k < Ramp::kCount; ++k)
+            {
+                const auto at = static_cast<std::size_t>(k);
+                values[at] = Ramp::IsGeometric(k) ? values[at] * steps[at] : values[at] + steps[at];
+            }
+            if ((i & io.controlMask) == 0)
+            {
+                ramp.SetValues(values);
+                module.UpdateControl();
+                designed();
+            }
+        }
+        ramp.SetValues(values);
+    }
+
     /** [audio thread] False, touching nothing, when the block lacks streams the frame needs.
         Otherwise hands the block's start values and parameter increments to the module and
         points the cursors at the streams (output streams lose their silent flag). */

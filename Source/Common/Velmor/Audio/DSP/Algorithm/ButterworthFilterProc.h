@@ -64,8 +64,9 @@ public:
 
     /** [audio thread] One sample through the sections in order; the last biquad and the
         first-order section mix in by their weights when those are not 0. Every section output
-        below 2^-1021 in magnitude becomes 0, in its memory too. */
-    T Process(CBiquadCascadeState& state, T x) const noexcept
+        below 2^-1021 in magnitude becomes 0, in its memory too. Always inlined: it runs per
+        sample, from loops that call it in several places. */
+    [[gnu::always_inline]] T Process(CBiquadCascadeState& state, T x) const noexcept
     {
         const int sections = std::min(this->mSections.GetCount(), state.GetSectionsCount());
         const bool weighted = sections > 0 && this->mLastWeight != T(0);

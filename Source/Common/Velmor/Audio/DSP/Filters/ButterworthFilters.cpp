@@ -1,5 +1,6 @@
 #include "Velmor/Audio/DSP/Filters/ButterworthFilters.h"
 
+#include "Velmor/Audio/DSP/Detail/FlushToZero.h"
 #include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/Filters/CBiquadFilter.h"
 #include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -215,16 +217,13 @@ void CButterworthFilter::SetParamsIncrements(const Containers::IConstValueVector
     mSlopeMoves = slot == 1 ? moves : mSlopeMoves || moves;
 }
 
-void CButterworthFilter::FollowSlope() noexcept
+inline bool CButterworthFilter::FollowSlopeWeights(double slope) noexcept
 {
     // The same clamp and weights as the design's, so that a grid point changes no weight.
-    const double order = std::clamp(mRamp[kSlope], 0.0, static_cast<double>(mSlopeSteps));
+    const double order = std::clamp(slope, 0.0, static_cast<double>(mSlopeSteps));
     const double orderCeiling = std::ceil(order);
     if (static_cast<int>(orderCeiling) != mPoles)
-    {
-        Design();
-        return;
-    }
+        return false;
     const double fraction = orderCeiling - order;
     if (mProc.mOdd != 0)
         mProc.mFirstOrderWeight = 1.0 - fraction;
@@ -233,6 +232,13 @@ void CButterworthFilter::FollowSlope() noexcept
         mProc.mLastWeight = 1.0 - fraction;
         mProc.mFirstOrderWeight = fraction;
     }
+    return true;
+}
+
+void CButterworthFilter::FollowSlope() noexcept
+{
+    if (!FollowSlopeWeights(mRamp[kSlope]))
+        Design();
 }
 
 void CButterworthFilter::Design() noexcept
@@ -339,9 +345,66 @@ bool CButterworthFilter::RunMonoBlock(const CProcessContext& context) noexcept
     if (states.GetCount() != 1 || !mFrames.GetMonoBlock(context, io))
         return false;
     Algorithm::CBiquadCascadeState& state = states[0];
+    if (io.steps == 1)
+    {
+        RunStraightMonoBlock(io, context.samplesCount, state);
+        return true;
+    }
+    if (io.steps == 0)
+    {
+        // Nothing moves: the loop without steps or control updates.
+        std::ptrdiff_t inPosition = 0;
+        std::ptrdiff_t outPosition = 0;
+        for (int i = 0; i < context.samplesCount; ++i)
+        {
+            const double x =
+                io.in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
+            inPosition += io.inStride;
+            const double y = mProc.Process(state, x);
+            if (io.out != nullptr)
+                io.out[outPosition] = DSP::Detail::NarrowAndFlush(y);
+            outPosition += io.outStride;
+        }
+        return true;
+    }
     CFrameProcessor<double>::RunMonoBlock(
         *this, io, context.samplesCount, [&](double x) { return mProc.Process(state, x); }, [] {});
     return true;
+}
+
+void CButterworthFilter::RunStraightMonoBlock(const CFrameProcessor<double>::SMonoBlock& io, int samplesCount,
+                                              Algorithm::CBiquadCascadeState& state) noexcept
+{
+    // The values step in registers as TRamp::Step would and reach the ramp for the designs (on
+    // the grid, or a slope that changes the number of poles) and at the end; a moving slope's
+    // weights follow every sample as FollowSlope sets them.
+    std::array<double, 2> values = mRamp.GetSlot(0);
+    const std::array<double, 2> steps = mRamp.GetSlot(1);
+    const bool follow = mSlopeMoves;
+    std::ptrdiff_t inPosition = 0;
+    std::ptrdiff_t outPosition = 0;
+    for (int i = 0; i < samplesCount; ++i)
+    {
+        const double x = io.in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
+        inPosition += io.inStride;
+        const double y = mProc.Process(state, x);
+        if (io.out != nullptr)
+            io.out[outPosition] = DSP::Detail::NarrowAndFlush(y);
+        outPosition += io.outStride;
+        values[kOmega] += steps[kOmega];
+        values[kSlope] += steps[kSlope];
+        if (follow && !FollowSlopeWeights(values[kSlope]))
+        {
+            mRamp.SetValues(values);
+            Design();
+        }
+        if ((i & io.controlMask) == 0)
+        {
+            mRamp.SetValues(values);
+            Design();
+        }
+    }
+    mRamp.SetValues(values);
 }
 
 void CButterworthFilter::OnProcess(const CProcessContext& context) noexcept

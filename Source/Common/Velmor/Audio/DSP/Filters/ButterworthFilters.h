@@ -65,12 +65,21 @@ private:
         every sample (a weight held for a grid step would click); a change of the number of
         poles designs at once. */
     void FollowSlope() noexcept;
+    /** FollowSlope's weights for the slope value; false, changing nothing, when the number of
+        poles changes (a design is due). */
+    bool FollowSlopeWeights(double slope) noexcept;
     [[gnu::always_inline]] void ProcessFrame(double* frame) noexcept;
     /** [audio thread] After BeginBlock, a one-channel block without the frame's copies: the frame
         loop's reads, cascade, writes, steps and control updates in the same order, so the same
         samples. False, touching nothing, for any other layout. */
     bool RunMonoBlock(const CProcessContext& context) noexcept;
-    void Design() noexcept;
+    /** [audio thread] RunMonoBlock's loop on a straight ramp (one increments slot), with the
+        values in registers. Out of line, so that the steady loop compiles as on its own. */
+    [[gnu::noinline]] void RunStraightMonoBlock(const CFrameProcessor<double>::SMonoBlock& io, int samplesCount,
+                                                Algorithm::CBiquadCascadeState& state) noexcept;
+    /** Out of line: the one-channel loop calls it on the grid, and its body would crowd the
+        per-sample cascade out of that loop. */
+    [[gnu::noinline]] void Design() noexcept;
     bool UpdateResponse() noexcept;
     void ReserveResponseSections();
     void BindResponseCurves();

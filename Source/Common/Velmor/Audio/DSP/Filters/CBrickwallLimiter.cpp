@@ -140,7 +140,7 @@ void CBrickwallLimiter::SetParamsIncrements(const Containers::IConstValueVector<
     if (slot < 1 || slot > 2 || increments.GetCount() < 2)
         return;
     mRamp.Set(slot, kDecay, increments.GetValue(0) * 0.001 * mSampleRate);
-    mRamp.Set(slot, kKneeStart, FunctionsLibrary::FromdB(-increments.GetValue(1)));
+    mRamp.Set(slot, kKneeStart, mIncrementGain(-increments.GetValue(1)));
 }
 
 inline void CBrickwallLimiter::ProcessFrame(double* frame) noexcept

@@ -5,6 +5,7 @@
 #include "Velmor/Audio/DSP/Filters/PeakEnvelopeProc.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Audio/DSP/TRamp.h"
+#include "Velmor/Audio/DSP/Filters/Detail/CachedFromdB.h"
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -68,6 +69,8 @@ private:
     };
     /** The decay length in samples and the knee start as a linear level. */
     TRamp<double, 2, GeometricAt(kKneeStart)> mRamp;
+    /** The geometric increment's factor, taken again only for new bits. */
+    Detail::CCachedFromdB mIncrementGain;
     PeakEnvelopeProc mFollower;
     double mLawKneeStart = 1.0;
     double mGain = 1.0;

@@ -229,6 +229,43 @@ bool CCombFilter::RunMonoBlock(const CProcessContext& context) noexcept
         mWet = mix;
         mDry = 1.0;
     }
+    else if (io.steps == 1)
+    {
+        // A straight ramp of the frequency too: the step and the control update after every
+        // sample, as the frame loop makes them (each value plus its increment, then the delay
+        // target of a new frequency and the mix as the wet gain), in registers.
+        double phi = mRamp[kPhi];
+        double mix = mRamp[kMix];
+        double targetPhi = mTargetPhi;
+        const double phiStep = increments[kPhi];
+        const double mixStep = increments[kMix];
+        std::ptrdiff_t inPosition = 0;
+        std::ptrdiff_t outPosition = 0;
+        for (int i = 0; i < context.samplesCount; ++i)
+        {
+            const double x = io.in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
+            inPosition += io.inStride;
+            const double y = delayed(x);
+            if (io.out != nullptr)
+                io.out[outPosition] = DSP::Detail::NarrowAndFlush(y);
+            outPosition += io.outStride;
+            phi += phiStep;
+            mix += mixStep;
+            if (phi != 0.0 && phi != targetPhi)
+            {
+                targetPhi = phi;
+                target = 1.0 / phi;
+            }
+            wet = mix;
+            dry = 1.0;
+        }
+        mRamp.Set(0, kPhi, phi);
+        mRamp.Set(0, kMix, mix);
+        mTargetPhi = targetPhi;
+        mTargetDelay = target;
+        mWet = wet;
+        mDry = dry;
+    }
     else
     {
         CFrameProcessor<double>::RunMonoBlock(

@@ -231,7 +231,7 @@ void CGain::SetParamsIncrements(const Containers::IConstValueVector<double>& inc
 {
     if (slot >= 1 && slot <= 2 && increments.GetCount() == 1)
     {
-        const auto factor = static_cast<float>(FunctionsLibrary::FromdB(increments.GetValue(0)));
+        const auto factor = static_cast<float>(mIncrementGain(increments.GetValue(0)));
         mLevel.Set(slot, 0, factor);
         if (slot == 1)
             mStep = factor;

@@ -8,6 +8,7 @@
 #include "Velmor/Core/CDirty.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 #include "Velmor/Math/CConstantFunction.h"
+#include "Velmor/Audio/DSP/Filters/Detail/CachedFromdB.h"
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -75,6 +76,8 @@ private:
     static constexpr int kMaxInPlaceChannels = 8;
 
     TRamp<float, 1, GeometricAt(0)> mLevel;
+    /** The geometric increment's factor, taken again only for new bits. */
+    Detail::CCachedFromdB mIncrementGain;
     /** The ramp's per-sample factor (its slot 1), for the one-channel block. */
     float mStep = 1.0f;
     Math::CConstantFunction mGainResponse{1.0};

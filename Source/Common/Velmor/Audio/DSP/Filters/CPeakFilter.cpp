@@ -72,7 +72,7 @@ void CPeakFilter::SetParamsIncrements(const Containers::IConstValueVector<double
         return;
     mRamp.Set(slot, kW0, increments.GetValue(0) * kPeakTwoPi * mInverseSampleRate);
     mRamp.Set(slot, kHalfBandwidth, increments.GetValue(1) * 0.5);
-    mRamp.Set(slot, kAmplitude, FunctionsLibrary::FromdB(increments.GetValue(2) * 0.5));
+    mRamp.Set(slot, kAmplitude, mIncrementGain(increments.GetValue(2) * 0.5));
 }
 
 void CPeakFilter::Design() noexcept

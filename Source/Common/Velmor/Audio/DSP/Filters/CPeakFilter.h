@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/DSP/Filters/CBiquadFilter.h"
 #include "Velmor/Audio/DSP/TRamp.h"
+#include "Velmor/Audio/DSP/Filters/Detail/CachedFromdB.h"
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -38,6 +39,8 @@ private:
     };
     /** w0, half the bandwidth and the amplitude A = 10^(gain/40). */
     TRamp<double, 3, GeometricAt(kAmplitude)> mRamp{{0.0, 0.5, 1.0}};
+    /** The geometric increment's factor, taken again only for new bits. */
+    Detail::CCachedFromdB mIncrementGain;
 };
 
 } // namespace Velmor::Audio::DSP::Filters

@@ -159,7 +159,7 @@ void CPeakDynamicsFilter::SetParamsIncrements(const Containers::IConstValueVecto
 {
     if (slot < 1 || slot > 2 || increments.GetCount() < ParamsCount)
         return;
-    mRamp.Set(slot, kThreshold, FunctionsLibrary::FromdB(increments.GetValue(Threshold)));
+    mRamp.Set(slot, kThreshold, mIncrementGain(increments.GetValue(Threshold)));
     mRamp.Set(slot, kRatio, increments.GetValue(Ratio));
     mRamp.Set(slot, kAttack, increments.GetValue(Attack) * 0.001 * mSampleRate);
     mRamp.Set(slot, kRelease, increments.GetValue(Release) * 0.001 * mSampleRate);
@@ -213,22 +213,26 @@ bool CPeakDynamicsFilter::RunMonoBlock(const CProcessContext& context) noexcept
     double exponent = mExponent;
     double threshold = mLawThreshold;
     double gain = mGain;
-    CFrameProcessor<double>::RunMonoBlock(
-        *this, io, context.samplesCount,
-        [&](double x) {
-            const double m = std::max(0.0, PeakEnvelopeProc::Step(channel, std::fabs(x), attack, release, hold));
-            gain = 1.0;
-            if (mGate ? m < threshold : m > threshold)
-                gain = std::pow(m / threshold, exponent);
-            return Detail::FlushTiny(x * gain);
-        },
-        [&] {
-            attack = mFollower.attackCoefficient;
-            release = mFollower.releaseCoefficient;
-            hold = mFollower.holdLength;
-            exponent = mExponent;
-            threshold = mLawThreshold;
-        });
+    const bool gate = mGate;
+    auto sample = [&](double x) {
+        const double m = std::max(0.0, PeakEnvelopeProc::Step(channel, std::fabs(x), attack, release, hold));
+        gain = 1.0;
+        if (gate ? m < threshold : m > threshold)
+            gain = std::pow(m / threshold, exponent);
+        return Detail::FlushTiny(x * gain);
+    };
+    auto designed = [&] {
+        attack = mFollower.attackCoefficient;
+        release = mFollower.releaseCoefficient;
+        hold = mFollower.holdLength;
+        exponent = mExponent;
+        threshold = mLawThreshold;
+    };
+    // A straight ramp steps its values in registers between the designs.
+    if (io.steps == 1)
+        CFrameProcessor<double>::RunStraightMonoBlock(*this, mRamp, io, context.samplesCount, sample, designed);
+    else
+        CFrameProcessor<double>::RunMonoBlock(*this, io, context.samplesCount, sample, designed);
     mFollower.channels.front() = channel;
     mGain = gain;
     return true;

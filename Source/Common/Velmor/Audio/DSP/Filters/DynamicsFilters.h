@@ -5,6 +5,7 @@
 #include "Velmor/Audio/DSP/Filters/PeakEnvelopeProc.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Audio/DSP/TRamp.h"
+#include "Velmor/Audio/DSP/Filters/Detail/CachedFromdB.h"
 
 #include <cstdint>
 
@@ -57,6 +58,8 @@ private:
     };
     /** The threshold as a linear gain, the ratio, attack and release lengths in samples. */
     TRamp<double, 4, GeometricAt(kThreshold)> mRamp{{1.0, 1.0, 0.0, 0.0}};
+    /** The geometric increment's factor, taken again only for new bits. */
+    Detail::CCachedFromdB mIncrementGain;
     PeakEnvelopeProc mFollower;
     /** The bits of the attack and release lengths the follower's coefficients were made from. */
     std::uint64_t mDesignedAttack = 0;

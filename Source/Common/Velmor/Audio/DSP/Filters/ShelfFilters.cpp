@@ -62,7 +62,7 @@ void CShelfFilter::SetParamsIncrements(const Containers::IConstValueVector<doubl
     if (slot < 1 || slot > 2 || increments.GetCount() < 2)
         return;
     mRamp.Set(slot, kW0, increments.GetValue(0) * kTwoPi * mInverseSampleRate);
-    mRamp.Set(slot, kU, FunctionsLibrary::FromdB(increments.GetValue(1) * 0.25));
+    mRamp.Set(slot, kU, mIncrementGain(increments.GetValue(1) * 0.25));
 }
 
 void CShelfFilter::Design() noexcept

@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/DSP/Filters/CBiquadFilter.h"
 #include "Velmor/Audio/DSP/TRamp.h"
+#include "Velmor/Audio/DSP/Filters/Detail/CachedFromdB.h"
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -37,6 +38,8 @@ private:
     };
     /** w0 and u. */
     TRamp<double, 2, GeometricAt(kU)> mRamp;
+    /** The geometric increment's factor, taken again only for new bits. */
+    Detail::CCachedFromdB mIncrementGain;
 };
 
 /** Raises or lowers everything above a corner frequency ("High Shelf Filter"). */

@@ -6,9 +6,14 @@
 #include "Velmor/Math/IFunction.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <functional>
+
+#include <emmintrin.h>
 
 namespace Velmor::Audio::DSP
 {
@@ -19,7 +24,7 @@ namespace
 /** Read access that answers 0 past the stream's size or without data. */
 struct SReader
 {
-    explicit SReader(IAudioStream& stream) noexcept
+    [[gnu::always_inline]] explicit SReader(IAudioStream& stream) noexcept
         : data(stream.GetData()), stride(stream.GetStride()), size(stream.GetSize())
     {
     }
@@ -300,6 +305,208 @@ int GetAudioStreamsSignalLength(IAudioStreams& streams, float threshold) noexcep
     return length;
 }
 
+namespace
+{
+
+/** What a cross-fade's fast loop reads a stream as over count samples: its own samples side by
+    side, its one sample throughout (stride 0), or silence (no data or no size); otherwise none
+    of these, and the general loop runs. */
+enum class EFadeRead
+{
+    kGeneral,
+    kUnit,
+    kConstant,
+    kSilence,
+};
+
+EFadeRead ClassifyFadeRead(const SReader& reader, int count) noexcept
+{
+    if (reader.data == nullptr || reader.size <= 0)
+        return EFadeRead::kSilence;
+    if (reader.size < count)
+        return EFadeRead::kGeneral;
+    if (reader.stride == 1)
+        return EFadeRead::kUnit;
+    return reader.stride == 0 ? EFadeRead::kConstant : EFadeRead::kGeneral;
+}
+
+/** Sample k exactly as SReader::At answers it within the size, for a read the fast loop takes. */
+/** Where a fast loop's read comes from: the stream's own samples, or one value throughout (its
+    one sample, or 0 for silence). */
+struct SFadeRead
+{
+    SFadeRead(const SReader& reader, EFadeRead kind) noexcept
+        : data(kind == EFadeRead::kUnit ? reader.data : nullptr),
+          fill(kind == EFadeRead::kConstant ? reader.data[0] : 0.0f)
+    {
+    }
+    const float* data;
+    float fill;
+};
+
+/** The output's samples touch a read's only where the loop reads and writes the same sample
+    (an output that is its input) or not at all: then four at a time read and write what one at a
+    time would. */
+bool FadeReadFitsOutput(const SReader& reader, EFadeRead kind, const float* out, int count) noexcept
+{
+    if (kind == EFadeRead::kSilence)
+        return true;
+    const auto begin = reinterpret_cast<std::uintptr_t>(reader.data);
+    const auto end = begin + sizeof(float) * static_cast<std::size_t>(kind == EFadeRead::kUnit ? count : 1);
+    const auto outBegin = reinterpret_cast<std::uintptr_t>(out);
+    const auto outEnd = outBegin + sizeof(float) * static_cast<std::size_t>(count);
+    return (kind == EFadeRead::kUnit && begin == outBegin) || end <= outBegin || outEnd <= begin;
+}
+
+/** FlushToZero of four floats: those whose exponent bits are all zero become +0. */
+__m128 FlushQuadToZero(__m128 value) noexcept
+{
+    const __m128i exponent = _mm_and_si128(_mm_castps_si128(value), _mm_set1_epi32(0x7F800000));
+    const __m128 flushed = _mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128()));
+    return _mm_andnot_ps(flushed, value);
+}
+
+/** Clamp01(p + step) where only its upper end can act: p at or above 0 and step not negative
+    keep every sum at or above 0. */
+struct SRisingPosition
+{
+    float operator()(float p, float step) const noexcept
+    {
+        const float v = p + step;
+        return 1.0f < v ? 1.0f : v;
+    }
+};
+
+/** Clamp01(p + step) where only its lower end can act: p at most 1 and step negative. A sum of
+    -0 stays -0 there too. */
+struct SFallingPosition
+{
+    float operator()(float p, float step) const noexcept
+    {
+        const float v = p + step;
+        return v < 0.0f ? 0.0f : v;
+    }
+};
+
+/** The sample loop's positions one after another: each from the one before by the sum and the
+    end of the clamp that can act. */
+template <class Next>
+class CSteppedPositions
+{
+public:
+    CSteppedPositions(float position, float step) noexcept : mPosition(position), mStep(step) {}
+    __m128 NextQuad() noexcept
+    {
+        const float p0 = mPosition;
+        const float p1 = mNext(p0, mStep);
+        const float p2 = mNext(p1, mStep);
+        const float p3 = mNext(p2, mStep);
+        mPosition = mNext(p3, mStep);
+        return _mm_setr_ps(p0, p1, p2, p3);
+    }
+    float NextOne() noexcept
+    {
+        const float p = mPosition;
+        mPosition = mNext(p, mStep);
+        return p;
+    }
+    float Position() const noexcept { return mPosition; }
+
+private:
+    float mPosition;
+    float mStep;
+    Next mNext;
+};
+
+/** The same positions where every one of them lies in the binade of the first, below 1 and
+    above 0: there the grid of floats is one ulp apart, so each sum rounds the step to the same
+    whole number of ulps (a step halfway between two is left out: its rounding would follow the
+    position's last bit), the clamp never acts, and position k is the first plus k of those
+    quanta, exactly, whatever order they are computed in. */
+class CQuantumPositions
+{
+public:
+    /** False when the count's positions would leave the binade or the step is a tie. */
+    static bool Find(float position, float step, int count, float& quantum) noexcept
+    {
+        // A positive normal position below 1, in [2^exponent, 2^(exponent + 1)), one ulp being
+        // 2^(exponent - 23); powers of two built from their bits, without library calls.
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(position);
+        const int biased = static_cast<int>((bits >> 23) & 0xFFu);
+        if ((bits >> 31) != 0 || biased == 0 || biased >= 127 || !std::isfinite(step))
+            return false;
+        const int exponent = biased - 127;
+        const auto power = [](int e) { return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52); };
+        const double low = power(exponent);
+        const double high = power(exponent + 1);
+        // Twice the step in ulps, exact: an odd whole number is a tie.
+        const double halfUlps = 2.0 * static_cast<double>(step) * power(23 - exponent);
+        if (!(std::fabs(halfUlps) < 0x1p52))
+            return false;
+        const auto whole = static_cast<std::int64_t>(halfUlps);
+        if (static_cast<double>(whole) == halfUlps && (whole & 1) != 0)
+            return false;
+        // Sterbenz: the sum lies within a factor of two of the position, so the difference is exact.
+        quantum = (position + step) - position;
+        // Strictly inside: a sum rounding to either end may have been rounded on the grid beyond.
+        const double last = static_cast<double>(position) + static_cast<double>(count) * quantum;
+        return last > low && last < high;
+    }
+    CQuantumPositions(float position, float quantum) noexcept : mFirst(position), mQuantum(quantum) {}
+    __m128 NextQuad() noexcept
+    {
+        const float k = static_cast<float>(mIndex);
+        mIndex += 4;
+        const __m128 indices = _mm_add_ps(_mm_set1_ps(k), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
+        return _mm_add_ps(_mm_set1_ps(mFirst), _mm_mul_ps(indices, _mm_set1_ps(mQuantum)));
+    }
+    float NextOne() noexcept { return mFirst + static_cast<float>(mIndex++) * mQuantum; }
+    float Position() const noexcept { return mFirst + static_cast<float>(mIndex) * mQuantum; }
+
+private:
+    float mFirst;
+    float mQuantum;
+    int mIndex = 0;
+};
+
+/** The cross-fade on a unit-stride output from reads the fast loop takes, at the positions
+    given; the blend of four samples is four of the sample loop's operations side by side (no
+    fused multiply-add: the same roundings). Answers the position after the last sample. */
+template <bool FromUnit, bool ToUnit, class Positions>
+float CrossFadeQuads(SFadeRead a, SFadeRead b, float* out, int count, Positions positions) noexcept
+{
+    const __m128 aFill = _mm_set1_ps(a.fill);
+    const __m128 bFill = _mm_set1_ps(b.fill);
+    std::int64_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128 p = positions.NextQuad();
+        const __m128 x = FromUnit ? _mm_loadu_ps(a.data + k) : aFill;
+        const __m128 y = ToUnit ? _mm_loadu_ps(b.data + k) : bFill;
+        const __m128 mixed = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(y, x), p), x);
+        _mm_storeu_ps(out + k, FlushQuadToZero(mixed));
+    }
+    for (; k < count; ++k)
+    {
+        const float x = FromUnit ? a.data[k] : a.fill;
+        const float y = ToUnit ? b.data[k] : b.fill;
+        out[k] = Detail::FlushToZero((y - x) * positions.NextOne() + x);
+    }
+    return positions.Position();
+}
+
+template <class Positions>
+float CrossFadeQuadsFrom(SFadeRead a, SFadeRead b, float* out, int count, Positions positions) noexcept
+{
+    if (a.data != nullptr)
+        return b.data != nullptr ? CrossFadeQuads<true, true>(a, b, out, count, positions)
+                                 : CrossFadeQuads<true, false>(a, b, out, count, positions);
+    return b.data != nullptr ? CrossFadeQuads<false, true>(a, b, out, count, positions)
+                             : CrossFadeQuads<false, false>(a, b, out, count, positions);
+}
+
+} // namespace
+
 bool CrossFadeAudioStream(IAudioStream& from, IAudioStream& to, IAudioStream& output, int n, float& position,
                           float step) noexcept
 {
@@ -309,6 +516,27 @@ bool CrossFadeAudioStream(IAudioStream& from, IAudioStream& to, IAudioStream& ou
     const int count = std::min(n, output.GetSize());
     float* out = output.GetDataForWriting();
     float p = position;
+    const EFadeRead aKind = ClassifyFadeRead(a, count);
+    const EFadeRead bKind = ClassifyFadeRead(b, count);
+    // A position that starts within 0 .. 1 moving one way takes only one end of the clamp.
+    const bool rising = step >= 0.0f && p >= 0.0f;
+    const bool falling = step < 0.0f && p <= 1.0f;
+    if (out != nullptr && count > 0 && stride == 1 && (rising || falling) && aKind != EFadeRead::kGeneral &&
+        bKind != EFadeRead::kGeneral && FadeReadFitsOutput(a, aKind, out, count) &&
+        FadeReadFitsOutput(b, bKind, out, count))
+    {
+        const SFadeRead fromRead(a, aKind);
+        const SFadeRead toRead(b, bKind);
+        // Within one binade the positions need not wait for each other.
+        float quantum = 0.0f;
+        if (CQuantumPositions::Find(p, step, count, quantum))
+            position = CrossFadeQuadsFrom(fromRead, toRead, out, count, CQuantumPositions(p, quantum));
+        else if (rising)
+            position = CrossFadeQuadsFrom(fromRead, toRead, out, count, CSteppedPositions<SRisingPosition>(p, step));
+        else
+            position = CrossFadeQuadsFrom(fromRead, toRead, out, count, CSteppedPositions<SFallingPosition>(p, step));
+        return IsRunning(position);
+    }
     for (std::int64_t k = 0; out != nullptr && k < count; ++k)
     {
         const float x = a.At(k);

@@ -102,6 +102,7 @@ TEST(CCombFilter, OneChannelBlocksEqualTheFrameLoop)
         for (int i = 0; i < n; ++i)
             ASSERT_EQ(one.out[0][i], two.out[0][i]) << b << " " << i;
         EXPECT_EQ(mono.GetDelay(), stereo.GetDelay());
+        EXPECT_EQ(mono.GetTargetDelay(), stereo.GetTargetDelay());
         EXPECT_DOUBLE_EQ(mono.GetTargetDelay(), 48000.0 / targets[b][0]);
     }
 }

@@ -3,11 +3,13 @@
 #include "Velmor/Audio/DSP/Streams/CAudioStream.h"
 #include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
 #include "Velmor/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Velmor/Audio/DSP/Streams/CEmptyStream.h"
 #include "Velmor/Audio/DSP/Streams/CEmptyStreams.h"
 #include "Velmor/Math/CConstantFunction.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -261,6 +263,211 @@ TEST(CrossFadeAudioStream, PositionMovesAndStaysClamped)
     EXPECT_EQ(out.data[0][0], 0.0f);
     EXPECT_NEAR(out.data[0][25], 0.5f, 1e-5);
     EXPECT_EQ(out.data[0][99], 1.0f);
+}
+
+namespace
+{
+
+/** The cross-fade one sample at a time, as documented: the reference the fast loops must match
+    bit for bit. */
+float ReferenceCrossFade(const std::vector<float>& a, const std::vector<float>& b, std::vector<float>& out,
+                         int count, float p, float step)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const float x = a[static_cast<std::size_t>(k)];
+        const float y = (b[static_cast<std::size_t>(k)] - x) * p + x;
+        out[static_cast<std::size_t>(k)] = (std::bit_cast<std::uint32_t>(y) & 0x7F800000u) == 0 ? 0.0f : y;
+        p = std::clamp(p + step, 0.0f, 1.0f);
+    }
+    return p;
+}
+
+std::vector<float> FadeSignal(int size, float scale, std::uint32_t seed)
+{
+    std::vector<float> v(static_cast<std::size_t>(size));
+    for (auto& x : v)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = scale * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+    }
+    return v;
+}
+
+std::vector<std::uint32_t> Bits(const std::vector<float>& v, int count)
+{
+    std::vector<std::uint32_t> bits;
+    for (int k = 0; k < count; ++k)
+        bits.push_back(std::bit_cast<std::uint32_t>(v[static_cast<std::size_t>(k)]));
+    return bits;
+}
+
+} // namespace
+
+TEST(CrossFadeAudioStream, EveryLayoutMatchesTheSampleLoopBitForBit)
+{
+    // Positions near either end (the clamp acts within the block), outside 0 .. 1, steps of both
+    // signs and none, counts off a multiple of four, signals whose blends land on denormals.
+    const struct
+    {
+        int count;
+        float position;
+        float step;
+        float scale;
+    } cases[] = {
+        {32, 0.0f, 1.0f / 960.0f, 1.0f},   {32, 1.0f, -1.0f / 960.0f, 1.0f}, {37, 0.99f, 0.003f, 1.0f},
+        {37, 0.01f, -0.003f, 1.0f},        {5, 0.5f, 0.0f, 1.0f},            {3, 0.25f, 0.1f, 1.0f},
+        {64, 1.2f, 0.01f, 1.0f},           {64, -0.2f, -0.01f, 1.0f},        {64, -0.2f, 0.01f, 1.0f},
+        {64, 1.2f, -0.01f, 1.0f},          {48, 0.3f, 0.02f, 1e-38f},        {48, -0.0f, -0.0f, 1.0f},
+        {16, 0.5f, std::nanf(""), 1.0f},   {16, std::nanf(""), 0.1f, 1.0f},  {40, 0.1f, 0.5f, 1.0f},
+    };
+    enum ELayout
+    {
+        kApart,
+        kOutputIsFrom,
+        kOutputIsTo,
+        kFromSilent,
+        kFromConstant,
+        kOutputOverlapsFrom,
+        kFromShort,
+    };
+    for (const auto& c : cases)
+        for (const ELayout layout :
+             {kApart, kOutputIsFrom, kOutputIsTo, kFromSilent, kFromConstant, kOutputOverlapsFrom, kFromShort})
+        {
+            SCOPED_TRACE(testing::Message() << "count " << c.count << " position " << c.position << " step "
+                                            << c.step << " layout " << layout);
+            const int size = c.count + 1;
+            std::vector<float> from = FadeSignal(size, c.scale, 1u);
+            std::vector<float> to = FadeSignal(size, c.scale, 2u);
+            if (layout == kFromSilent)
+                std::fill(from.begin(), from.end(), 0.0f);
+            if (layout == kFromConstant)
+                std::fill(from.begin(), from.end(), from[0]);
+            if (layout == kFromShort)
+                std::fill(from.begin() + c.count / 2, from.end(), 0.0f);
+
+            // The reference on copies; for an overlapped output, the loop's reads of samples it
+            // already wrote, one at a time.
+            std::vector<float> expected(static_cast<std::size_t>(size), 9.0f);
+            float expectedPosition = c.position;
+            if (layout == kOutputOverlapsFrom)
+            {
+                std::vector<float> shared = from;
+                float p = c.position;
+                for (int k = 0; k < c.count; ++k)
+                {
+                    const float x = shared[static_cast<std::size_t>(k)];
+                    const float y = (to[static_cast<std::size_t>(k)] - x) * p + x;
+                    shared[static_cast<std::size_t>(k) + 1] =
+                        (std::bit_cast<std::uint32_t>(y) & 0x7F800000u) == 0 ? 0.0f : y;
+                    p = std::clamp(p + c.step, 0.0f, 1.0f);
+                }
+                expectedPosition = p;
+                expected.assign(shared.begin() + 1, shared.end());
+            }
+            else
+            {
+                expectedPosition = ReferenceCrossFade(from, to, expected, c.count, c.position, c.step);
+            }
+
+            std::vector<float> target(static_cast<std::size_t>(size), 9.0f);
+            CAudioStream toStream(to.data(), size);
+            CAudioStream fromStream(from.data(), layout == kFromShort ? c.count / 2 : size);
+            CEmptyStream silence(size);
+            CAudioStream outStream(target.data(), size);
+            IAudioStream* fromRead = &fromStream;
+            IAudioStream* output = &outStream;
+            std::vector<float>* written = &target;
+            if (layout == kOutputIsFrom)
+            {
+                output = &fromStream;
+                written = &from;
+            }
+            if (layout == kOutputIsTo)
+            {
+                output = &toStream;
+                written = &to;
+            }
+            if (layout == kFromSilent)
+                fromRead = &silence;
+            CAudioStream constant(from.data(), size, 0, 0);
+            if (layout == kFromConstant)
+                fromRead = &constant;
+            CAudioStream shifted(from.data() + 1, c.count);
+            if (layout == kOutputOverlapsFrom)
+            {
+                output = &shifted;
+                written = &from;
+            }
+
+            float position = c.position;
+            const bool running = CrossFadeAudioStream(*fromRead, toStream, *output, c.count, position, c.step);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(position), std::bit_cast<std::uint32_t>(expectedPosition));
+            EXPECT_EQ(running, expectedPosition > 0.0f && expectedPosition < 1.0f);
+            if (layout == kOutputOverlapsFrom)
+            {
+                const std::vector<float> tail(written->begin() + 1, written->end());
+                EXPECT_EQ(Bits(tail, c.count), Bits(expected, c.count));
+            }
+            else
+            {
+                EXPECT_EQ(Bits(*written, c.count), Bits(expected, c.count));
+                if (written == &target)
+                {
+                    EXPECT_EQ(target[static_cast<std::size_t>(c.count)], 9.0f); // nothing past the count
+                }
+            }
+        }
+}
+
+// Positions that stay within one binade of floats are computed side by side instead of one after
+// another: at the binades' ends, with steps of a half, a quarter and one and a half ulps (a tie
+// must not be taken as one quantum), steps that round to nothing, and a sweep of fades as the
+// bypass manager runs them, every position and sample must still be the sample loop's. A fade that
+// ends on a binade's lower end may have rounded its last sum on the finer grid below it.
+TEST(CrossFadeAudioStream, PositionsComputedSideBySideMatchTheSampleLoop)
+{
+    std::vector<float> starts = {0.5f, std::nextafter(0.5f, 1.0f), std::nextafter(0.5f, 0.0f), 0.75f,
+                                 std::nextafter(1.0f, 0.0f), 0.25f, std::nextafter(0.25f, 1.0f), 1e-3f, 1.0f, 0.0f,
+                                 0.5f + 0x1p-23f, 0.5f + 0x1.8p-23f, 0.25f + 0x1p-24f};
+    std::vector<float> steps = {1.0f / 960.0f, -1.0f / 960.0f, 0.0f, -0.0f, 1.0f / 48.0f, -1.0f / 48.0f, 0.3f, -0.3f};
+    for (const float ulp : {0x1p-24f, 0x1p-25f, 0x1p-26f})
+        for (const float f : {0.25f, 0.5f, 0.75f, 1.1f, 1.3f, 1.4f, 1.5f, 2.5f})
+        {
+            steps.push_back(ulp * f);
+            steps.push_back(-ulp * f);
+        }
+    std::uint32_t seed = 7u;
+    for (int i = 0; i < 60; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        starts.push_back(static_cast<float>(seed >> 8) / 16777216.0f);
+        seed = seed * 1664525u + 1013904223u;
+        steps.push_back((static_cast<float>(seed >> 8) / 8388608.0f - 1.0f) / 200.0f);
+    }
+    const int counts[] = {1, 2, 3, 4, 5, 31, 32, 33, 64};
+    const std::vector<float> from = FadeSignal(64, 1.0f, 3u);
+    const std::vector<float> to = FadeSignal(64, 1.0f, 4u);
+    int mismatches = 0;
+    for (const float start : starts)
+        for (const float step : steps)
+            for (const int count : counts)
+            {
+                std::vector<float> expected(64, 9.0f);
+                const float expectedPosition = ReferenceCrossFade(from, to, expected, count, start, step);
+                std::vector<float> fromCopy = from, toCopy = to, target(64, 9.0f);
+                CAudioStream fromStream(fromCopy.data(), 64), toStream(toCopy.data(), 64), outStream(target.data(), 64);
+                float position = start;
+                CrossFadeAudioStream(fromStream, toStream, outStream, count, position, step);
+                if (std::bit_cast<std::uint32_t>(position) != std::bit_cast<std::uint32_t>(expectedPosition) ||
+                    Bits(target, count) != Bits(expected, count))
+                {
+                    ADD_FAILURE() << "start " << start << " step " << step << " count " << count;
+                    if (++mismatches > 10)
+                        return;
+                }
+            }
 }
 
 TEST(CrossFadeAudioStreams, MissingChannelsAreSilenceAndTheLimitHolds)
