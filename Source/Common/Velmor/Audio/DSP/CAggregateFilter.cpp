@@ -859,31 +859,48 @@ bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations&
         }
         return true;
     }
-    // With its owner's hint, only the listed parameters can be flagged in either set.
+    // With its owner's hint, only the listed parameters can be flagged in either set: one walk
+    // of the hint reads both sets and lists what each sub-filter's flagged inputs drive.
     int hintCount = 0;
     const int* hint = mStoredSource->GetParamsChangeHint(hintCount);
-    for (const CDirtyFlags* flags : {current, next})
-        read(flags, mParamReaders, mChangedParams.data(), hint, hintCount);
+    if (hint != nullptr)
+        ReadHintedParams(*current, *next, hint, hintCount);
+    else
+        for (const CDirtyFlags* flags : {current, next})
+            read(flags, mParamReaders, mChangedParams.data(), nullptr, 0);
     for (const CDirtyFlags* flags : {currentProperties, nextProperties})
         read(flags, mPropertyReaders, nullptr, nullptr, 0);
     mTakingKnown = true;
-    if (hint != nullptr)
-        ListHintedParams(hint, hintCount);
     return true;
 }
 
-void CAggregateFilter::ListHintedParams(const int* hint, int hintCount) noexcept
+void CAggregateFilter::ReadHintedParams(const CDirtyFlags& current, const CDirtyFlags& next, const int* hint,
+                                        int hintCount) noexcept
 {
+    const int count = static_cast<int>(mParamReaders.start.size()) - 1;
+    const int currentFlagged = std::min(current.GetVector().GetCount(), count);
+    const int nextFlagged = std::min(next.GetVector().GetCount(), count);
     const std::size_t items = mHinted.count.size();
-    if (mParamDrives.start.size() != mChangedParams.size() + 1 || items != mItems.size() ||
-        mHinted.start.size() != items)
-        return;
-    std::fill(mHinted.count.begin(), mHinted.count.end(), 0);
-    const int inputs = static_cast<int>(mChangedParams.size());
+    // Each item's list in hint order; none when a table is not sized.
+    bool listing = mParamDrives.start.size() == mChangedParams.size() + 1 && items == mItems.size() &&
+                   mHinted.start.size() == items;
+    if (listing)
+        std::fill(mHinted.count.begin(), mHinted.count.end(), 0);
+    const int* const start = mParamReaders.start.data();
+    const int* const readers = mParamReaders.readers.data();
+    unsigned char* const changed = mChangedParams.data();
+    unsigned char* const taking = mTakingItems.data();
     for (int h = 0; h < hintCount; ++h)
     {
         const int i = hint[h];
-        if (i < 0 || i >= inputs || mChangedParams[static_cast<std::size_t>(i)] == 0)
+        if (i < 0)
+            continue;
+        if (!((i < currentFlagged && current[i].CDirty::IsDirty()) || (i < nextFlagged && next[i].CDirty::IsDirty())))
+            continue;
+        changed[i] = 1;
+        for (int r = start[i]; r < start[i + 1]; ++r)
+            taking[readers[r]] = 1;
+        if (!listing)
             continue;
         const std::size_t end = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i) + 1]);
         for (std::size_t d = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i)]); d < end; ++d)
@@ -894,11 +911,14 @@ void CAggregateFilter::ListHintedParams(const int* hint, int hintCount) noexcept
             const int room = (k + 1 < items ? mHinted.start[k + 1] : static_cast<int>(mHinted.listed.size())) -
                              mHinted.start[k];
             if (mHinted.count[k] >= room)
-                return; // the per-item walk then lists them as it always did
+            {
+                listing = false; // the per-item walk then lists them as it always did
+                break;
+            }
             mHinted.listed[static_cast<std::size_t>(mHinted.start[k] + mHinted.count[k]++)] = param;
         }
     }
-    mHintedKnown = true;
+    mHintedKnown = listing;
 }
 
 void CAggregateFilter::Reset()

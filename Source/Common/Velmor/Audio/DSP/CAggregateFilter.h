@@ -572,8 +572,10 @@ private:
     SHintedLists mHinted;
     /** mHinted holds this block's lists. */
     bool mHintedKnown = false;
-    /** Fills mHinted from the block's hint and mChangedParams. */
-    void ListHintedParams(const int* hint, int hintCount) noexcept;
+    /** ReadChangedParams' parameters of a hinted block, indexed: marks the flagged inputs of
+        either set and their readers, and fills mHinted from them, in one walk of the hint. */
+    void ReadHintedParams(const CDirtyFlags& current, const CDirtyFlags& next, const int* hint,
+                          int hintCount) noexcept;
     // The sub-filters a flagged value of the block reaches, one entry per item (sized at Init).
     std::vector<unsigned char> mTakingItems;
     /** mTakingItems holds this block's answer (both kinds of flags were read). */
