@@ -196,6 +196,10 @@ void CAggregateFilter::CFilterItem::FollowEnable(const CDynamicParamsValues& sou
 void CAggregateFilter::CFilterItem::SwitchBy(double enableValue) noexcept
 {
     mBypassed = !EnabledBy(enableValue);
+    // Twice a mapped block: a running manager already in that state would change nothing (its
+    // processor's switch is the one it last gave it), as at the block's end.
+    if (!mBypassManager->IsParked() && mBypassManager->IsActive() == !mBypassed)
+        return;
     mBypassManager->SetBypass(mBypassed);
 }
 
@@ -670,17 +674,29 @@ void CAggregateFilter::MapHintedVariations(int index, CFilterItem& item) noexcep
 {
     const int params = static_cast<int>(EFilterPropertyKind::Params);
     // The flags the last mapping may have set go first: all of them when that is not known.
-    for (CFilterProperties* set : {&mScratchVariations.GetCurrentSet(), &mScratchVariations.GetNextSet()})
+    CStoredFlags& currentFlags = mScratchVariations.GetCurrentSet().GetFlags(params);
+    CStoredFlags& nextFlags = mScratchVariations.GetNextSet().GetFlags(params);
+    const int currentCount = currentFlags.GetVector().GetCount();
+    const int nextCount = nextFlags.GetVector().GetCount();
+    if (mScratchListedCount < 0)
     {
-        CStoredFlags& flags = set->GetFlags(params);
-        const int flagsCount = flags.GetVector().GetCount();
-        if (mScratchListedCount < 0)
-            for (int j = 0; j < flagsCount; ++j)
-                flags[j].Core::CDirty::ClearDirty();
-        else
-            for (int k = 0; k < mScratchListedCount; ++k)
-                if (mScratchListed[static_cast<std::size_t>(k)] < flagsCount)
-                    flags[mScratchListed[static_cast<std::size_t>(k)]].Core::CDirty::ClearDirty();
+        for (int j = 0; j < currentCount; ++j)
+            currentFlags[j].Core::CDirty::ClearDirty();
+        for (int j = 0; j < nextCount; ++j)
+            nextFlags[j].Core::CDirty::ClearDirty();
+    }
+    else
+    {
+        // Both sets in one walk of the last list.
+        const int* const last = mScratchListed.data();
+        for (int k = 0; k < mScratchListedCount; ++k)
+        {
+            const int j = last[k];
+            if (j < currentCount)
+                currentFlags[j].Core::CDirty::ClearDirty();
+            if (j < nextCount)
+                nextFlags[j].Core::CDirty::ClearDirty();
+        }
     }
     // This sub-filter's parameters that the block's flagged inputs drive; each has one input, so
     // each is listed once.
