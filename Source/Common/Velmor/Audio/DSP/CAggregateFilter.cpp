@@ -387,9 +387,12 @@ void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVa
 }
 
 bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesVariations& source,
-                                                        CFilterPropertiesVariations& target, const int* listed,
-                                                        int count, bool objectFlagsClear) noexcept
+                                                        CFilterPropertiesVariations& target,
+                                                        const unsigned char* changed, int changedCount, int* listed,
+                                                        int& listedCount, bool objectFlagsClear) noexcept
 {
+    listedCount = 0;
+    int count = 0;
     const IFilter* filter = mFilter.Get();
     if (filter == nullptr)
         return false;
@@ -416,7 +419,13 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         sourceCount[set] = sourceParams.CDynamicParamsValues::GetCount();
         mapped[set] = targetParams.GetData();
     }
-    // Every value, as MapProperties maps it; the flags of the listed ones only.
+    // Every value, as MapProperties maps it; the flags of the listed ones only. A parameter is
+    // listed when its input is changed, in the walk of the values: each has one input, so each
+    // is listed once.
+    const auto list = [&](int j, int s) {
+        if (static_cast<unsigned>(s) < static_cast<unsigned>(changedCount) && changed[s] != 0)
+            listed[count++] = j;
+    };
     if (sourceCount[0] == sourceCount[1])
     {
         const int sources = sourceCount[0];
@@ -424,6 +433,7 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         {
             const CFilterParamMapper& mapper = mappers[j];
             const int s = mapper.sourceIndex;
+            list(j, s);
             if (s >= 0 && s < sources)
             {
                 mapped[0][j] = sourceValues[0][s] * mapper.scale + mapper.offset;
@@ -446,7 +456,10 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
                 mapped[set][j] = s >= 0 && s < sourceCount[set] ? sourceValues[set][s] * mapper.scale + mapper.offset
                                                                 : mapper.offset;
             }
+        for (int j = 0; j < paramsCount; ++j)
+            list(j, mappers[j].sourceIndex);
     }
+    listedCount = count;
     const CStoredFlags& currentSourceFlags = sets[0]->GetFlags(params);
     const CStoredFlags& nextSourceFlags = sets[1]->GetFlags(params);
     const int currentSourceFlagsCount = currentSourceFlags.GetVector().GetCount();
@@ -653,11 +666,9 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
     if (!takes)
         return nullptr;
     if (mChangesKnown && mTakingKnown && mStoredSource != nullptr && mStoredSource->HasParamsChangeHint() &&
-        !item.mRefreshAll && item.GetFilter() != nullptr &&
-        mParamDrives.start.size() == mChangedParams.size() + 1 &&
-        mScratchListed.size() >= item.mParamMappers.size())
+        !item.mRefreshAll && item.GetFilter() != nullptr && mScratchListed.size() >= item.mParamMappers.size())
     {
-        MapHintedVariations(index, item);
+        MapHintedVariations(item);
         return &mScratchVariations;
     }
     // Any parameter flag of the scratch may be set now, whatever a mapping not yet released
@@ -670,7 +681,7 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
     return &mScratchVariations;
 }
 
-void CAggregateFilter::MapHintedVariations(int index, CFilterItem& item) noexcept
+void CAggregateFilter::MapHintedVariations(CFilterItem& item) noexcept
 {
     const int params = static_cast<int>(EFilterPropertyKind::Params);
     // The flags the last mapping may have set go first: all of them when that is not known.
@@ -698,41 +709,16 @@ void CAggregateFilter::MapHintedVariations(int index, CFilterItem& item) noexcep
                 nextFlags[j].Core::CDirty::ClearDirty();
         }
     }
-    // This sub-filter's parameters that the block's flagged inputs drive; each has one input, so
-    // each is listed once.
+    // This sub-filter's parameters that the block's flagged inputs drive, listed by the mapping.
     int* listed = mScratchListed.data();
     int count = 0;
-    const auto k = static_cast<std::size_t>(index);
-    if (mHintedKnown && k < mHinted.count.size())
-    {
-        count = mHinted.count[k];
-        std::copy_n(mHinted.listed.data() + mHinted.start[k], count, listed);
-    }
-    else
-    {
-        int hintCount = 0;
-        const int* hint = mStoredSource->GetParamsChangeHint(hintCount);
-        const int inputs = static_cast<int>(mChangedParams.size());
-        // A hint naming an input more than once lists no further than the scratch's room.
-        const int room = static_cast<int>(mScratchListed.size());
-        for (int h = 0; h < hintCount && count < room; ++h)
-        {
-            const int i = hint[h];
-            if (i < 0 || i >= inputs || mChangedParams[static_cast<std::size_t>(i)] == 0)
-                continue;
-            const std::size_t end = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i) + 1]);
-            for (std::size_t d = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i)]); d < end;
-                 ++d)
-                if (mParamDrives.drives[d].first == index && count < room)
-                    listed[count++] = mParamDrives.drives[d].second;
-        }
-    }
-    mScratchListedCount = count;
     // What MapListedVariations decides: objects are mapped unless neither the sub-filter nor
     // the scratch's flags call for it.
     mScratchHoldsObjects = mScratchHoldsObjects || item.mTakesObjects || !mScratchObjectFlagsClear;
     mScratchObjectFlagsClear =
-        item.MapListedVariations(*mStoredSource, mScratchVariations, listed, count, mScratchObjectFlagsClear);
+        item.MapListedVariations(*mStoredSource, mScratchVariations, mChangedParams.data(),
+                                 static_cast<int>(mChangedParams.size()), listed, count, mScratchObjectFlagsClear);
+    mScratchListedCount = count;
     // Whatever the sub-filter is, it may read its variations as its owner's list of what moved.
     mScratchVariations.SetParamsChangeHint(listed, count);
 }
@@ -776,44 +762,17 @@ void CAggregateFilter::IndexReaders()
     });
     mTakingItems.assign(static_cast<std::size_t>(items), 0);
 
-    // Which sub-filter parameters each input drives, for a hinted block's mapping.
-    const int inputs = GetInputParamsInfo().GetCount();
-    std::vector<std::vector<std::pair<int, int>>> drives(static_cast<std::size_t>(std::max(inputs, 0)));
+    // Room for the parameters of the largest sub-filter, listed by a hinted block's mapping.
     std::size_t largest = 0;
     for (int k = 0; k < items; ++k)
-    {
-        const std::vector<CFilterParamMapper>& mappers = mItems[static_cast<std::size_t>(k)]->mParamMappers;
-        largest = std::max(largest, mappers.size());
-        for (std::size_t j = 0; j < mappers.size(); ++j)
-            if (mappers[j].sourceIndex >= 0 && mappers[j].sourceIndex < inputs)
-                drives[static_cast<std::size_t>(mappers[j].sourceIndex)].emplace_back(k, static_cast<int>(j));
-    }
-    mParamDrives.start.assign(1, 0);
-    mParamDrives.drives.clear();
-    for (const auto& of : drives)
-    {
-        mParamDrives.drives.insert(mParamDrives.drives.end(), of.begin(), of.end());
-        mParamDrives.start.push_back(static_cast<int>(mParamDrives.drives.size()));
-    }
+        largest = std::max(largest, mItems[static_cast<std::size_t>(k)]->mParamMappers.size());
     mScratchListed.assign(largest, 0);
     mScratchListedCount = -1;
-    mHinted.start.assign(static_cast<std::size_t>(items), 0);
-    mHinted.count.assign(static_cast<std::size_t>(items), 0);
-    int room = 0;
-    for (int k = 0; k < items; ++k)
-    {
-        mHinted.start[static_cast<std::size_t>(k)] = room;
-        room += static_cast<int>(mItems[static_cast<std::size_t>(k)]->mParamMappers.size());
-    }
-    mHinted.listed.assign(static_cast<std::size_t>(room), 0);
-    mHintedKnown = false;
     // Built once per Init and only read by the blocks: no room kept for growth, as every
     // instance holds them.
-    for (std::vector<int>* built : {&mParamReaders.start, &mParamReaders.readers, &mPropertyReaders.start,
-                                    &mPropertyReaders.readers, &mParamDrives.start, &mHinted.start, &mHinted.count,
-                                    &mHinted.listed})
+    for (std::vector<int>* built :
+         {&mParamReaders.start, &mParamReaders.readers, &mPropertyReaders.start, &mPropertyReaders.readers})
         built->shrink_to_fit();
-    mParamDrives.drives.shrink_to_fit();
 }
 
 bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations& source) noexcept
@@ -823,7 +782,6 @@ bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations&
     // One cast a block: the sets, their flags and increments are then at hand.
     mStoredSource = AsStoredVariations(source);
     mTakingKnown = false;
-    mHintedKnown = false;
     if (mStoredSource == nullptr)
         return false;
     const CFilterProperties& currentSet = mStoredSource->GetCurrentSet();
@@ -896,12 +854,6 @@ void CAggregateFilter::ReadHintedParams(const CDirtyFlags& current, const CDirty
     const int count = static_cast<int>(mParamReaders.start.size()) - 1;
     const int currentFlagged = std::min(current.GetVector().GetCount(), count);
     const int nextFlagged = std::min(next.GetVector().GetCount(), count);
-    const std::size_t items = mHinted.count.size();
-    // Each item's list in hint order; none when a table is not sized.
-    bool listing = mParamDrives.start.size() == mChangedParams.size() + 1 && items == mItems.size() &&
-                   mHinted.start.size() == items;
-    if (listing)
-        std::fill(mHinted.count.begin(), mHinted.count.end(), 0);
     const int* const start = mParamReaders.start.data();
     const int* const readers = mParamReaders.readers.data();
     unsigned char* const changed = mChangedParams.data();
@@ -916,25 +868,7 @@ void CAggregateFilter::ReadHintedParams(const CDirtyFlags& current, const CDirty
         changed[i] = 1;
         for (int r = start[i]; r < start[i + 1]; ++r)
             taking[readers[r]] = 1;
-        if (!listing)
-            continue;
-        const std::size_t end = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i) + 1]);
-        for (std::size_t d = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i)]); d < end; ++d)
-        {
-            const auto [item, param] = mParamDrives.drives[d];
-            const auto k = static_cast<std::size_t>(item);
-            // A hint naming an input twice would list its parameters twice: the room is one each.
-            const int room = (k + 1 < items ? mHinted.start[k + 1] : static_cast<int>(mHinted.listed.size())) -
-                             mHinted.start[k];
-            if (mHinted.count[k] >= room)
-            {
-                listing = false; // the per-item walk then lists them as it always did
-                break;
-            }
-            mHinted.listed[static_cast<std::size_t>(mHinted.start[k] + mHinted.count[k]++)] = param;
-        }
     }
-    mHintedKnown = listing;
 }
 
 void CAggregateFilter::Reset()
