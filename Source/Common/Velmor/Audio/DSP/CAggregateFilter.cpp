@@ -108,6 +108,7 @@ void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
     mPropertiesMap.clear();
     // Known again at the aggregate's next Init; until then its objects are mapped.
     mTakesObjects = true;
+    mObjectCountsKnown = false;
     if (filter == nullptr)
         return;
     const IFilter::IParamInfos& params = filter->GetInputParamsInfo();
@@ -187,12 +188,6 @@ void CAggregateFilter::CFilterItem::FollowEnable(const Containers::IConstValueVe
         SwitchBy(sourceParams.GetValue(mEnableParamIndex));
 }
 
-void CAggregateFilter::CFilterItem::FollowEnable(const CDynamicParamsValues& sourceParams) noexcept
-{
-    if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < sourceParams.CDynamicParamsValues::GetCount())
-        SwitchBy(sourceParams.GetData()[mEnableParamIndex]);
-}
-
 void CAggregateFilter::CFilterItem::SwitchBy(double enableValue) noexcept
 {
     mBypassed = !EnabledBy(enableValue);
@@ -207,20 +202,22 @@ bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& sou
                                                CFilterProperties& target) noexcept
 {
     const IFilter* filter = mFilter.Get();
+    // The counts as taken at Init (a mapped block's), else asked.
+    const bool known = mObjectCountsKnown;
     bool flagged = MapOwnValues(target.GetStrings(), mOwnValues.GetStrings(),
                                 target.GetFlags(static_cast<int>(EFilterPropertyKind::Strings)),
-                                filter->GetInputStringsInfo().GetCount(), mRefreshAll);
+                                known ? mObjectCounts[0] : filter->GetInputStringsInfo().GetCount(), mRefreshAll);
     flagged = MapOwnValues(target.GetCurves(), mOwnValues.GetCurves(),
                            target.GetFlags(static_cast<int>(EFilterPropertyKind::Curves)),
-                           filter->GetInputCurvesInfo().GetCount(), mRefreshAll) ||
+                           known ? mObjectCounts[1] : filter->GetInputCurvesInfo().GetCount(), mRefreshAll) ||
               flagged;
     flagged = MapOwnValues(target.GetSurfaces(), mOwnValues.GetSurfaces(),
                            target.GetFlags(static_cast<int>(EFilterPropertyKind::Surfaces)),
-                           filter->GetInputSurfacesInfo().GetCount(), mRefreshAll) ||
+                           known ? mObjectCounts[2] : filter->GetInputSurfacesInfo().GetCount(), mRefreshAll) ||
               flagged;
 
     // Custom properties come from the aggregate where exported, else from the item.
-    const int propertiesCount = filter->GetInputPropertiesInfo().GetCount();
+    const int propertiesCount = known ? mObjectCounts[3] : filter->GetInputPropertiesInfo().GetCount();
     Containers::IValueVector<IPropertyItem*>& properties = target.GetCustomProperties();
     const Containers::IConstValueVector<IPropertyItem*>& sourceProperties = source.GetCustomProperties();
     const CFlagsReader sourcePropertyFlags(source, stored, static_cast<int>(EFilterPropertyKind::CustomProperties));
@@ -564,9 +561,13 @@ void CAggregateFilter::Init(const CProcessSetup& setup, double sampleRate)
         if (filter == nullptr)
             continue;
         item.mRefreshAll = true;
-        item.mTakesObjects = filter->GetInputStringsInfo().GetCount() > 0 || filter->GetInputCurvesInfo().GetCount() > 0 ||
-                             filter->GetInputSurfacesInfo().GetCount() > 0 ||
-                             filter->GetInputPropertiesInfo().GetCount() > 0;
+        item.mObjectCounts[0] = filter->GetInputStringsInfo().GetCount();
+        item.mObjectCounts[1] = filter->GetInputCurvesInfo().GetCount();
+        item.mObjectCounts[2] = filter->GetInputSurfacesInfo().GetCount();
+        item.mObjectCounts[3] = filter->GetInputPropertiesInfo().GetCount();
+        item.mObjectCountsKnown = true;
+        item.mTakesObjects = item.mObjectCounts[0] > 0 || item.mObjectCounts[1] > 0 || item.mObjectCounts[2] > 0 ||
+                             item.mObjectCounts[3] > 0;
         CProcessSetup subSetup = setup;
         subSetup.ioConfigurationIndex = -1;
         GetSubFilterSetup(subSetup, k);

@@ -153,8 +153,13 @@ public:
                         CFilterProperties& target) noexcept;
         /** The switch from the enable parameter's value in source (MapProperties' part). */
         void FollowEnable(const Containers::IConstValueVector<double>& sourceParams) noexcept;
-        /** The same from a set's own values. */
-        void FollowEnable(const CDynamicParamsValues& sourceParams) noexcept;
+        /** The same from a set's own values. In line: twice for every mapped sub-filter. */
+        void FollowEnable(const CDynamicParamsValues& sourceParams) noexcept
+        {
+            if (mEnableParamIndex >= 0 && mBypassManager &&
+                mEnableParamIndex < sourceParams.CDynamicParamsValues::GetCount())
+                SwitchBy(sourceParams.GetData()[mEnableParamIndex]);
+        }
         /** Whether the enable parameter's value switches the sub-filter on. */
         bool EnabledBy(double enableValue) const noexcept
         {
@@ -177,6 +182,10 @@ public:
         bool mRefreshAll = true;
         bool mBypassed = false;
         bool mTakesObjects = true;
+        /** The sub-filter's input strings, curves, surfaces and custom properties, counted at the
+            aggregate's Init with mTakesObjects; asked again while not known. */
+        bool mObjectCountsKnown = false;
+        int mObjectCounts[4] = {0, 0, 0, 0};
         EnableTest mEnableTest = nullptr;
         CFilterProperties mOwnValues;
         Core::TOwnership<IFilter> mFilter;

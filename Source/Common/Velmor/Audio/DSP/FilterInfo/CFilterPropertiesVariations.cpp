@@ -219,8 +219,9 @@ void CFilterPropertiesVariations::ApplyChanges(bool clearCurrentFlags) noexcept
     if (mHint.valid)
     {
         if (clearCurrentFlags)
-            GetCurrentSet().ClearDirtyFlags(mHint.indices, mHint.count);
-        GetNextSet().ClearDirtyFlags(mHint.indices, mHint.count);
+            CFilterProperties::ClearDirtyFlags(GetCurrentSet(), GetNextSet(), mHint.indices, mHint.count);
+        else
+            GetNextSet().ClearDirtyFlags(mHint.indices, mHint.count);
     }
     else
     {
