@@ -416,6 +416,75 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         sourceCount[set] = sourceParams.CDynamicParamsValues::GetCount();
         mapped[set] = targetParams.GetData();
     }
+    const CStoredFlags& currentSourceFlags = sets[0]->GetFlags(params);
+    const CStoredFlags& nextSourceFlags = sets[1]->GetFlags(params);
+    const int currentSourceFlagsCount = currentSourceFlags.GetVector().GetCount();
+    const int nextSourceFlagsCount = nextSourceFlags.GetVector().GetCount();
+    CStoredFlags& currentFlags = targets[0]->GetFlags(params);
+    CStoredFlags& nextFlags = targets[1]->GetFlags(params);
+    const int currentFlagsCount = currentFlags.GetVector().GetCount();
+    const int nextFlagsCount = nextFlags.GetVector().GetCount();
+    // Increments are differences: scaled, never offset. The source's are 0 but at the inputs that
+    // drive the listed parameters, so the others are 0 here too.
+    const CFilterPropertiesVariations::CIncrements& sourceIncrements = source.GetIncrementsOf(params);
+    CFilterPropertiesVariations::CIncrements& increments = target.GetIncrementsOf(params);
+    // The counts read as stored, not through the interfaces: this runs for every sub-filter a
+    // moving value reaches.
+    const int entries = sourceIncrements.GetVector().GetCount();
+
+    // The usual block: both sets of one count, one entry of increments and every index in range.
+    // A listed parameter's flags and increment are then written in the walk that maps the
+    // values, as the walks further on write them.
+    if (sourceCount[0] == sourceCount[1] && entries == 1 && currentFlagsCount >= paramsCount &&
+        nextFlagsCount >= paramsCount && currentSourceFlagsCount >= changedCount &&
+        nextSourceFlagsCount >= changedCount &&
+        sourceIncrements[0].CDynamicParamsValues::GetCount() >= changedCount &&
+        (increments.GetVector().GetCount() == 1 || increments.SetSize(1, false)) &&
+        (increments[0].CDynamicParamsValues::GetCount() == paramsCount || increments[0].SetCount(paramsCount)))
+    {
+        const int sources = sourceCount[0];
+        const double* const fromValues = sourceIncrements[0].GetData();
+        double* const values = increments[0].GetData();
+        std::fill(values, values + paramsCount, 0.0);
+        bool moves = false;
+        for (int j = 0; j < paramsCount; ++j)
+        {
+            const CFilterParamMapper& mapper = mappers[j];
+            const int s = mapper.sourceIndex;
+            if (s >= 0 && s < sources)
+            {
+                mapped[0][j] = sourceValues[0][s] * mapper.scale + mapper.offset;
+                mapped[1][j] = sourceValues[1][s] * mapper.scale + mapper.offset;
+            }
+            else
+            {
+                mapped[0][j] = mapper.offset;
+                mapped[1][j] = mapper.offset;
+            }
+            if (static_cast<unsigned>(s) >= static_cast<unsigned>(changedCount) || changed[s] == 0)
+                continue;
+            listed[count++] = j;
+            if (currentSourceFlags[s].Core::CDirty::IsDirty())
+                currentFlags[j].Core::CDirty::SetDirty();
+            if (nextSourceFlags[s].Core::CDirty::IsDirty())
+                nextFlags[j].Core::CDirty::SetDirty();
+            const double value = fromValues[s] * mapper.scale;
+            values[j] = value;
+            moves = moves || value != 0.0;
+        }
+        listedCount = count;
+        if (mTakesObjects || !objectFlagsClear)
+            for (int set = 0; set < 2; ++set)
+                objectsFlagged = MapObjects(*sets[set], sets[set], *targets[set]) || objectsFlagged;
+        // As TrimZeroIncrements: an entry that moves nothing goes.
+        if (!moves)
+            increments.SetSize(0, false);
+        for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
+            if (target.GetIncrementsOf(kind).GetVector().GetCount() != 0)
+                target.GetIncrementsOf(kind).SetSize(0, false);
+        return !objectsFlagged;
+    }
+
     // Every value, as MapProperties maps it; the flags of the listed ones only. A parameter is
     // listed when its input is changed, in the walk of the values: each has one input, so each
     // is listed once.
@@ -457,14 +526,6 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
             list(j, mappers[j].sourceIndex);
     }
     listedCount = count;
-    const CStoredFlags& currentSourceFlags = sets[0]->GetFlags(params);
-    const CStoredFlags& nextSourceFlags = sets[1]->GetFlags(params);
-    const int currentSourceFlagsCount = currentSourceFlags.GetVector().GetCount();
-    const int nextSourceFlagsCount = nextSourceFlags.GetVector().GetCount();
-    CStoredFlags& currentFlags = targets[0]->GetFlags(params);
-    CStoredFlags& nextFlags = targets[1]->GetFlags(params);
-    const int currentFlagsCount = currentFlags.GetVector().GetCount();
-    const int nextFlagsCount = nextFlags.GetVector().GetCount();
     for (int k = 0; k < count; ++k)
     {
         const int j = listed[k];
@@ -479,13 +540,6 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         for (int set = 0; set < 2; ++set)
             objectsFlagged = MapObjects(*sets[set], sets[set], *targets[set]) || objectsFlagged;
 
-    // Increments are differences: scaled, never offset. The source's are 0 but at the inputs that
-    // drive the listed parameters, so the others are 0 here too.
-    const CFilterPropertiesVariations::CIncrements& sourceIncrements = source.GetIncrementsOf(params);
-    CFilterPropertiesVariations::CIncrements& increments = target.GetIncrementsOf(params);
-    // The counts read as stored, not through the interfaces: this runs for every sub-filter a
-    // moving value reaches.
-    const int entries = sourceIncrements.GetVector().GetCount();
     if (increments.GetVector().GetCount() != entries && !increments.SetSize(entries, false))
         return !objectsFlagged;
     int kept = 0;
