@@ -410,7 +410,9 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         const CDynamicParamsValues& sourceParams = sets[set]->GetParams();
         FollowEnable(sourceParams);
         CDynamicParamsValues& targetParams = targets[set]->GetParams();
-        if (targetParams.CDynamicParamsValues::GetCount() != paramsCount && !targetParams.SetCount(paramsCount))
+        // Set whether it differs or not: the counts alternate from one sub-filter to the next,
+        // a test would be a branch mispredicted as often.
+        if (!targetParams.SetCount(paramsCount))
             return false;
         sourceValues[set] = sourceParams.GetData();
         sourceCount[set] = sourceParams.CDynamicParamsValues::GetCount();
@@ -439,14 +441,13 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         nextFlagsCount >= paramsCount && currentSourceFlagsCount >= changedCount &&
         nextSourceFlagsCount >= changedCount &&
         sourceIncrements[0].CDynamicParamsValues::GetCount() >= changedCount &&
-        (increments.GetVector().GetCount() == 1 || increments.SetSize(1, false)) &&
-        (increments[0].CDynamicParamsValues::GetCount() == paramsCount || increments[0].SetCount(paramsCount)))
+        increments.GetVector().SetSizeWithinCapacity(1) && increments[0].SetCount(paramsCount))
     {
         const int sources = sourceCount[0];
-        const double* const fromValues = sourceIncrements[0].GetData();
-        double* const values = increments[0].GetData();
-        std::fill(values, values + paramsCount, 0.0);
-        bool moves = false;
+        // Which parameters are listed differs from one sub-filter to the next: listed without a
+        // branch on it (the entry after the last is written but not counted; the room is one
+        // per mapper).
+        const bool listing = changedCount > 0;
         for (int j = 0; j < paramsCount; ++j)
         {
             const CFilterParamMapper& mapper = mappers[j];
@@ -461,18 +462,31 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
                 mapped[0][j] = mapper.offset;
                 mapped[1][j] = mapper.offset;
             }
-            if (static_cast<unsigned>(s) >= static_cast<unsigned>(changedCount) || changed[s] == 0)
-                continue;
-            listed[count++] = j;
-            if (currentSourceFlags[s].Core::CDirty::IsDirty())
-                currentFlags[j].Core::CDirty::SetDirty();
-            if (nextSourceFlags[s].Core::CDirty::IsDirty())
-                nextFlags[j].Core::CDirty::SetDirty();
-            const double value = fromValues[s] * mapper.scale;
-            values[j] = value;
-            moves = moves || value != 0.0;
+            if (listing)
+            {
+                const bool inRange = static_cast<unsigned>(s) < static_cast<unsigned>(changedCount);
+                const int at = inRange ? s : 0;
+                listed[count] = j;
+                count += static_cast<int>(inRange & (changed[at] != 0));
+            }
         }
         listedCount = count;
+        const double* const fromValues = sourceIncrements[0].GetData();
+        double* const values = increments[0].GetData();
+        std::fill(values, values + paramsCount, 0.0);
+        bool moves = false;
+        for (int k = 0; k < count; ++k)
+        {
+            const int j = listed[k];
+            const CFilterParamMapper& mapper = mappers[j];
+            const int s = mapper.sourceIndex;
+            // The target's flag is clear: it takes the source's as it stands.
+            currentFlags[j] = currentSourceFlags[s];
+            nextFlags[j] = nextSourceFlags[s];
+            const double value = fromValues[s] * mapper.scale;
+            values[j] = value;
+            moves |= value != 0.0;
+        }
         if (mTakesObjects || !objectFlagsClear)
             for (int set = 0; set < 2; ++set)
                 objectsFlagged = MapObjects(*sets[set], sets[set], *targets[set]) || objectsFlagged;
