@@ -405,10 +405,15 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
     const double* sourceValues[2];
     int sourceCount[2];
     double* mapped[2];
+    // Asked once for both sets: whether a sub-filter has a switch differs from one to the next.
+    if (mEnableParamIndex >= 0 && mBypassManager)
+    {
+        FollowEnable(sets[0]->GetParams());
+        FollowEnable(sets[1]->GetParams());
+    }
     for (int set = 0; set < 2; ++set)
     {
         const CDynamicParamsValues& sourceParams = sets[set]->GetParams();
-        FollowEnable(sourceParams);
         CDynamicParamsValues& targetParams = targets[set]->GetParams();
         // Set whether it differs or not: the counts alternate from one sub-filter to the next,
         // a test would be a branch mispredicted as often.
