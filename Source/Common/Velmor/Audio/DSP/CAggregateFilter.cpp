@@ -108,6 +108,7 @@ void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
     mPropertiesMap.clear();
     // Known again at the aggregate's next Init; until then its objects are mapped.
     mTakesObjects = true;
+    mObjectCountsKnown = false;
     if (filter == nullptr)
         return;
     const IFilter::IParamInfos& params = filter->GetInputParamsInfo();
@@ -187,15 +188,13 @@ void CAggregateFilter::CFilterItem::FollowEnable(const Containers::IConstValueVe
         SwitchBy(sourceParams.GetValue(mEnableParamIndex));
 }
 
-void CAggregateFilter::CFilterItem::FollowEnable(const CDynamicParamsValues& sourceParams) noexcept
-{
-    if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < sourceParams.CDynamicParamsValues::GetCount())
-        SwitchBy(sourceParams.GetData()[mEnableParamIndex]);
-}
-
 void CAggregateFilter::CFilterItem::SwitchBy(double enableValue) noexcept
 {
     mBypassed = !EnabledBy(enableValue);
+    // Twice a mapped block: a running manager already in that state would change nothing (its
+    // processor's switch is the one it last gave it), as at the block's end.
+    if (!mBypassManager->IsParked() && mBypassManager->IsActive() == !mBypassed)
+        return;
     mBypassManager->SetBypass(mBypassed);
 }
 
@@ -203,20 +202,22 @@ bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& sou
                                                CFilterProperties& target) noexcept
 {
     const IFilter* filter = mFilter.Get();
+    // The counts as taken at Init (a mapped block's), else asked.
+    const bool known = mObjectCountsKnown;
     bool flagged = MapOwnValues(target.GetStrings(), mOwnValues.GetStrings(),
                                 target.GetFlags(static_cast<int>(EFilterPropertyKind::Strings)),
-                                filter->GetInputStringsInfo().GetCount(), mRefreshAll);
+                                known ? mObjectCounts[0] : filter->GetInputStringsInfo().GetCount(), mRefreshAll);
     flagged = MapOwnValues(target.GetCurves(), mOwnValues.GetCurves(),
                            target.GetFlags(static_cast<int>(EFilterPropertyKind::Curves)),
-                           filter->GetInputCurvesInfo().GetCount(), mRefreshAll) ||
+                           known ? mObjectCounts[1] : filter->GetInputCurvesInfo().GetCount(), mRefreshAll) ||
               flagged;
     flagged = MapOwnValues(target.GetSurfaces(), mOwnValues.GetSurfaces(),
                            target.GetFlags(static_cast<int>(EFilterPropertyKind::Surfaces)),
-                           filter->GetInputSurfacesInfo().GetCount(), mRefreshAll) ||
+                           known ? mObjectCounts[2] : filter->GetInputSurfacesInfo().GetCount(), mRefreshAll) ||
               flagged;
 
     // Custom properties come from the aggregate where exported, else from the item.
-    const int propertiesCount = filter->GetInputPropertiesInfo().GetCount();
+    const int propertiesCount = known ? mObjectCounts[3] : filter->GetInputPropertiesInfo().GetCount();
     Containers::IValueVector<IPropertyItem*>& properties = target.GetCustomProperties();
     const Containers::IConstValueVector<IPropertyItem*>& sourceProperties = source.GetCustomProperties();
     const CFlagsReader sourcePropertyFlags(source, stored, static_cast<int>(EFilterPropertyKind::CustomProperties));
@@ -383,9 +384,12 @@ void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVa
 }
 
 bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesVariations& source,
-                                                        CFilterPropertiesVariations& target, const int* listed,
-                                                        int count, bool objectFlagsClear) noexcept
+                                                        CFilterPropertiesVariations& target,
+                                                        const unsigned char* changed, int changedCount, int* listed,
+                                                        int& listedCount, bool objectFlagsClear) noexcept
 {
+    listedCount = 0;
+    int count = 0;
     const IFilter* filter = mFilter.Get();
     if (filter == nullptr)
         return false;
@@ -401,18 +405,112 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
     const double* sourceValues[2];
     int sourceCount[2];
     double* mapped[2];
+    // Asked once for both sets: whether a sub-filter has a switch differs from one to the next.
+    if (mEnableParamIndex >= 0 && mBypassManager)
+    {
+        FollowEnable(sets[0]->GetParams());
+        FollowEnable(sets[1]->GetParams());
+    }
     for (int set = 0; set < 2; ++set)
     {
         const CDynamicParamsValues& sourceParams = sets[set]->GetParams();
-        FollowEnable(sourceParams);
         CDynamicParamsValues& targetParams = targets[set]->GetParams();
-        if (targetParams.CDynamicParamsValues::GetCount() != paramsCount && !targetParams.SetCount(paramsCount))
+        // Set whether it differs or not: the counts alternate from one sub-filter to the next,
+        // a test would be a branch mispredicted as often.
+        if (!targetParams.SetCount(paramsCount))
             return false;
         sourceValues[set] = sourceParams.GetData();
         sourceCount[set] = sourceParams.CDynamicParamsValues::GetCount();
         mapped[set] = targetParams.GetData();
     }
-    // Every value, as MapProperties maps it; the flags of the listed ones only.
+    const CStoredFlags& currentSourceFlags = sets[0]->GetFlags(params);
+    const CStoredFlags& nextSourceFlags = sets[1]->GetFlags(params);
+    const int currentSourceFlagsCount = currentSourceFlags.GetVector().GetCount();
+    const int nextSourceFlagsCount = nextSourceFlags.GetVector().GetCount();
+    CStoredFlags& currentFlags = targets[0]->GetFlags(params);
+    CStoredFlags& nextFlags = targets[1]->GetFlags(params);
+    const int currentFlagsCount = currentFlags.GetVector().GetCount();
+    const int nextFlagsCount = nextFlags.GetVector().GetCount();
+    // Increments are differences: scaled, never offset. The source's are 0 but at the inputs that
+    // drive the listed parameters, so the others are 0 here too.
+    const CFilterPropertiesVariations::CIncrements& sourceIncrements = source.GetIncrementsOf(params);
+    CFilterPropertiesVariations::CIncrements& increments = target.GetIncrementsOf(params);
+    // The counts read as stored, not through the interfaces: this runs for every sub-filter a
+    // moving value reaches.
+    const int entries = sourceIncrements.GetVector().GetCount();
+
+    // The usual block: both sets of one count, one entry of increments and every index in range.
+    // A listed parameter's flags and increment are then written in the walk that maps the
+    // values, as the walks further on write them.
+    if (sourceCount[0] == sourceCount[1] && entries == 1 && currentFlagsCount >= paramsCount &&
+        nextFlagsCount >= paramsCount && currentSourceFlagsCount >= changedCount &&
+        nextSourceFlagsCount >= changedCount &&
+        sourceIncrements[0].CDynamicParamsValues::GetCount() >= changedCount &&
+        increments.GetVector().SetSizeWithinCapacity(1) && increments[0].SetCount(paramsCount))
+    {
+        const int sources = sourceCount[0];
+        // Which parameters are listed differs from one sub-filter to the next: listed without a
+        // branch on it (the entry after the last is written but not counted; the room is one
+        // per mapper).
+        const bool listing = changedCount > 0;
+        for (int j = 0; j < paramsCount; ++j)
+        {
+            const CFilterParamMapper& mapper = mappers[j];
+            const int s = mapper.sourceIndex;
+            if (s >= 0 && s < sources)
+            {
+                mapped[0][j] = sourceValues[0][s] * mapper.scale + mapper.offset;
+                mapped[1][j] = sourceValues[1][s] * mapper.scale + mapper.offset;
+            }
+            else
+            {
+                mapped[0][j] = mapper.offset;
+                mapped[1][j] = mapper.offset;
+            }
+            if (listing)
+            {
+                const bool inRange = static_cast<unsigned>(s) < static_cast<unsigned>(changedCount);
+                const int at = inRange ? s : 0;
+                listed[count] = j;
+                count += static_cast<int>(inRange & (changed[at] != 0));
+            }
+        }
+        listedCount = count;
+        const double* const fromValues = sourceIncrements[0].GetData();
+        double* const values = increments[0].GetData();
+        std::fill(values, values + paramsCount, 0.0);
+        bool moves = false;
+        for (int k = 0; k < count; ++k)
+        {
+            const int j = listed[k];
+            const CFilterParamMapper& mapper = mappers[j];
+            const int s = mapper.sourceIndex;
+            // The target's flag is clear: it takes the source's as it stands.
+            currentFlags[j] = currentSourceFlags[s];
+            nextFlags[j] = nextSourceFlags[s];
+            const double value = fromValues[s] * mapper.scale;
+            values[j] = value;
+            moves |= value != 0.0;
+        }
+        if (mTakesObjects || !objectFlagsClear)
+            for (int set = 0; set < 2; ++set)
+                objectsFlagged = MapObjects(*sets[set], sets[set], *targets[set]) || objectsFlagged;
+        // As TrimZeroIncrements: an entry that moves nothing goes.
+        if (!moves)
+            increments.SetSize(0, false);
+        for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
+            if (target.GetIncrementsOf(kind).GetVector().GetCount() != 0)
+                target.GetIncrementsOf(kind).SetSize(0, false);
+        return !objectsFlagged;
+    }
+
+    // Every value, as MapProperties maps it; the flags of the listed ones only. A parameter is
+    // listed when its input is changed, in the walk of the values: each has one input, so each
+    // is listed once.
+    const auto list = [&](int j, int s) {
+        if (static_cast<unsigned>(s) < static_cast<unsigned>(changedCount) && changed[s] != 0)
+            listed[count++] = j;
+    };
     if (sourceCount[0] == sourceCount[1])
     {
         const int sources = sourceCount[0];
@@ -420,6 +518,7 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         {
             const CFilterParamMapper& mapper = mappers[j];
             const int s = mapper.sourceIndex;
+            list(j, s);
             if (s >= 0 && s < sources)
             {
                 mapped[0][j] = sourceValues[0][s] * mapper.scale + mapper.offset;
@@ -442,15 +541,10 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
                 mapped[set][j] = s >= 0 && s < sourceCount[set] ? sourceValues[set][s] * mapper.scale + mapper.offset
                                                                 : mapper.offset;
             }
+        for (int j = 0; j < paramsCount; ++j)
+            list(j, mappers[j].sourceIndex);
     }
-    const CStoredFlags& currentSourceFlags = sets[0]->GetFlags(params);
-    const CStoredFlags& nextSourceFlags = sets[1]->GetFlags(params);
-    const int currentSourceFlagsCount = currentSourceFlags.GetVector().GetCount();
-    const int nextSourceFlagsCount = nextSourceFlags.GetVector().GetCount();
-    CStoredFlags& currentFlags = targets[0]->GetFlags(params);
-    CStoredFlags& nextFlags = targets[1]->GetFlags(params);
-    const int currentFlagsCount = currentFlags.GetVector().GetCount();
-    const int nextFlagsCount = nextFlags.GetVector().GetCount();
+    listedCount = count;
     for (int k = 0; k < count; ++k)
     {
         const int j = listed[k];
@@ -465,13 +559,6 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         for (int set = 0; set < 2; ++set)
             objectsFlagged = MapObjects(*sets[set], sets[set], *targets[set]) || objectsFlagged;
 
-    // Increments are differences: scaled, never offset. The source's are 0 but at the inputs that
-    // drive the listed parameters, so the others are 0 here too.
-    const CFilterPropertiesVariations::CIncrements& sourceIncrements = source.GetIncrementsOf(params);
-    CFilterPropertiesVariations::CIncrements& increments = target.GetIncrementsOf(params);
-    // The counts read as stored, not through the interfaces: this runs for every sub-filter a
-    // moving value reaches.
-    const int entries = sourceIncrements.GetVector().GetCount();
     if (increments.GetVector().GetCount() != entries && !increments.SetSize(entries, false))
         return !objectsFlagged;
     int kept = 0;
@@ -547,9 +634,13 @@ void CAggregateFilter::Init(const CProcessSetup& setup, double sampleRate)
         if (filter == nullptr)
             continue;
         item.mRefreshAll = true;
-        item.mTakesObjects = filter->GetInputStringsInfo().GetCount() > 0 || filter->GetInputCurvesInfo().GetCount() > 0 ||
-                             filter->GetInputSurfacesInfo().GetCount() > 0 ||
-                             filter->GetInputPropertiesInfo().GetCount() > 0;
+        item.mObjectCounts[0] = filter->GetInputStringsInfo().GetCount();
+        item.mObjectCounts[1] = filter->GetInputCurvesInfo().GetCount();
+        item.mObjectCounts[2] = filter->GetInputSurfacesInfo().GetCount();
+        item.mObjectCounts[3] = filter->GetInputPropertiesInfo().GetCount();
+        item.mObjectCountsKnown = true;
+        item.mTakesObjects = item.mObjectCounts[0] > 0 || item.mObjectCounts[1] > 0 || item.mObjectCounts[2] > 0 ||
+                             item.mObjectCounts[3] > 0;
         CProcessSetup subSetup = setup;
         subSetup.ioConfigurationIndex = -1;
         GetSubFilterSetup(subSetup, k);
@@ -649,11 +740,9 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
     if (!takes)
         return nullptr;
     if (mChangesKnown && mTakingKnown && mStoredSource != nullptr && mStoredSource->HasParamsChangeHint() &&
-        !item.mRefreshAll && item.GetFilter() != nullptr &&
-        mParamDrives.start.size() == mChangedParams.size() + 1 &&
-        mScratchListed.size() >= item.mParamMappers.size())
+        !item.mRefreshAll && item.GetFilter() != nullptr && mScratchListed.size() >= item.mParamMappers.size())
     {
-        MapHintedVariations(index, item);
+        MapHintedVariations(item);
         return &mScratchVariations;
     }
     // Any parameter flag of the scratch may be set now, whatever a mapping not yet released
@@ -666,57 +755,44 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
     return &mScratchVariations;
 }
 
-void CAggregateFilter::MapHintedVariations(int index, CFilterItem& item) noexcept
+void CAggregateFilter::MapHintedVariations(CFilterItem& item) noexcept
 {
     const int params = static_cast<int>(EFilterPropertyKind::Params);
     // The flags the last mapping may have set go first: all of them when that is not known.
-    for (CFilterProperties* set : {&mScratchVariations.GetCurrentSet(), &mScratchVariations.GetNextSet()})
+    CStoredFlags& currentFlags = mScratchVariations.GetCurrentSet().GetFlags(params);
+    CStoredFlags& nextFlags = mScratchVariations.GetNextSet().GetFlags(params);
+    const int currentCount = currentFlags.GetVector().GetCount();
+    const int nextCount = nextFlags.GetVector().GetCount();
+    if (mScratchListedCount < 0)
     {
-        CStoredFlags& flags = set->GetFlags(params);
-        const int flagsCount = flags.GetVector().GetCount();
-        if (mScratchListedCount < 0)
-            for (int j = 0; j < flagsCount; ++j)
-                flags[j].Core::CDirty::ClearDirty();
-        else
-            for (int k = 0; k < mScratchListedCount; ++k)
-                if (mScratchListed[static_cast<std::size_t>(k)] < flagsCount)
-                    flags[mScratchListed[static_cast<std::size_t>(k)]].Core::CDirty::ClearDirty();
-    }
-    // This sub-filter's parameters that the block's flagged inputs drive; each has one input, so
-    // each is listed once.
-    int* listed = mScratchListed.data();
-    int count = 0;
-    const auto k = static_cast<std::size_t>(index);
-    if (mHintedKnown && k < mHinted.count.size())
-    {
-        count = mHinted.count[k];
-        std::copy_n(mHinted.listed.data() + mHinted.start[k], count, listed);
+        for (int j = 0; j < currentCount; ++j)
+            currentFlags[j].Core::CDirty::ClearDirty();
+        for (int j = 0; j < nextCount; ++j)
+            nextFlags[j].Core::CDirty::ClearDirty();
     }
     else
     {
-        int hintCount = 0;
-        const int* hint = mStoredSource->GetParamsChangeHint(hintCount);
-        const int inputs = static_cast<int>(mChangedParams.size());
-        // A hint naming an input more than once lists no further than the scratch's room.
-        const int room = static_cast<int>(mScratchListed.size());
-        for (int h = 0; h < hintCount && count < room; ++h)
+        // Both sets in one walk of the last list.
+        const int* const last = mScratchListed.data();
+        for (int k = 0; k < mScratchListedCount; ++k)
         {
-            const int i = hint[h];
-            if (i < 0 || i >= inputs || mChangedParams[static_cast<std::size_t>(i)] == 0)
-                continue;
-            const std::size_t end = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i) + 1]);
-            for (std::size_t d = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i)]); d < end;
-                 ++d)
-                if (mParamDrives.drives[d].first == index && count < room)
-                    listed[count++] = mParamDrives.drives[d].second;
+            const int j = last[k];
+            if (j < currentCount)
+                currentFlags[j].Core::CDirty::ClearDirty();
+            if (j < nextCount)
+                nextFlags[j].Core::CDirty::ClearDirty();
         }
     }
-    mScratchListedCount = count;
+    // This sub-filter's parameters that the block's flagged inputs drive, listed by the mapping.
+    int* listed = mScratchListed.data();
+    int count = 0;
     // What MapListedVariations decides: objects are mapped unless neither the sub-filter nor
     // the scratch's flags call for it.
     mScratchHoldsObjects = mScratchHoldsObjects || item.mTakesObjects || !mScratchObjectFlagsClear;
     mScratchObjectFlagsClear =
-        item.MapListedVariations(*mStoredSource, mScratchVariations, listed, count, mScratchObjectFlagsClear);
+        item.MapListedVariations(*mStoredSource, mScratchVariations, mChangedParams.data(),
+                                 static_cast<int>(mChangedParams.size()), listed, count, mScratchObjectFlagsClear);
+    mScratchListedCount = count;
     // Whatever the sub-filter is, it may read its variations as its owner's list of what moved.
     mScratchVariations.SetParamsChangeHint(listed, count);
 }
@@ -760,44 +836,17 @@ void CAggregateFilter::IndexReaders()
     });
     mTakingItems.assign(static_cast<std::size_t>(items), 0);
 
-    // Which sub-filter parameters each input drives, for a hinted block's mapping.
-    const int inputs = GetInputParamsInfo().GetCount();
-    std::vector<std::vector<std::pair<int, int>>> drives(static_cast<std::size_t>(std::max(inputs, 0)));
+    // Room for the parameters of the largest sub-filter, listed by a hinted block's mapping.
     std::size_t largest = 0;
     for (int k = 0; k < items; ++k)
-    {
-        const std::vector<CFilterParamMapper>& mappers = mItems[static_cast<std::size_t>(k)]->mParamMappers;
-        largest = std::max(largest, mappers.size());
-        for (std::size_t j = 0; j < mappers.size(); ++j)
-            if (mappers[j].sourceIndex >= 0 && mappers[j].sourceIndex < inputs)
-                drives[static_cast<std::size_t>(mappers[j].sourceIndex)].emplace_back(k, static_cast<int>(j));
-    }
-    mParamDrives.start.assign(1, 0);
-    mParamDrives.drives.clear();
-    for (const auto& of : drives)
-    {
-        mParamDrives.drives.insert(mParamDrives.drives.end(), of.begin(), of.end());
-        mParamDrives.start.push_back(static_cast<int>(mParamDrives.drives.size()));
-    }
+        largest = std::max(largest, mItems[static_cast<std::size_t>(k)]->mParamMappers.size());
     mScratchListed.assign(largest, 0);
     mScratchListedCount = -1;
-    mHinted.start.assign(static_cast<std::size_t>(items), 0);
-    mHinted.count.assign(static_cast<std::size_t>(items), 0);
-    int room = 0;
-    for (int k = 0; k < items; ++k)
-    {
-        mHinted.start[static_cast<std::size_t>(k)] = room;
-        room += static_cast<int>(mItems[static_cast<std::size_t>(k)]->mParamMappers.size());
-    }
-    mHinted.listed.assign(static_cast<std::size_t>(room), 0);
-    mHintedKnown = false;
     // Built once per Init and only read by the blocks: no room kept for growth, as every
     // instance holds them.
-    for (std::vector<int>* built : {&mParamReaders.start, &mParamReaders.readers, &mPropertyReaders.start,
-                                    &mPropertyReaders.readers, &mParamDrives.start, &mHinted.start, &mHinted.count,
-                                    &mHinted.listed})
+    for (std::vector<int>* built :
+         {&mParamReaders.start, &mParamReaders.readers, &mPropertyReaders.start, &mPropertyReaders.readers})
         built->shrink_to_fit();
-    mParamDrives.drives.shrink_to_fit();
 }
 
 bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations& source) noexcept
@@ -807,7 +856,6 @@ bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations&
     // One cast a block: the sets, their flags and increments are then at hand.
     mStoredSource = AsStoredVariations(source);
     mTakingKnown = false;
-    mHintedKnown = false;
     if (mStoredSource == nullptr)
         return false;
     const CFilterProperties& currentSet = mStoredSource->GetCurrentSet();
@@ -859,46 +907,42 @@ bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations&
         }
         return true;
     }
-    // With its owner's hint, only the listed parameters can be flagged in either set.
+    // With its owner's hint, only the listed parameters can be flagged in either set: one walk
+    // of the hint reads both sets and lists what each sub-filter's flagged inputs drive.
     int hintCount = 0;
     const int* hint = mStoredSource->GetParamsChangeHint(hintCount);
-    for (const CDirtyFlags* flags : {current, next})
-        read(flags, mParamReaders, mChangedParams.data(), hint, hintCount);
+    if (hint != nullptr)
+        ReadHintedParams(*current, *next, hint, hintCount);
+    else
+        for (const CDirtyFlags* flags : {current, next})
+            read(flags, mParamReaders, mChangedParams.data(), nullptr, 0);
     for (const CDirtyFlags* flags : {currentProperties, nextProperties})
         read(flags, mPropertyReaders, nullptr, nullptr, 0);
     mTakingKnown = true;
-    if (hint != nullptr)
-        ListHintedParams(hint, hintCount);
     return true;
 }
 
-void CAggregateFilter::ListHintedParams(const int* hint, int hintCount) noexcept
+void CAggregateFilter::ReadHintedParams(const CDirtyFlags& current, const CDirtyFlags& next, const int* hint,
+                                        int hintCount) noexcept
 {
-    const std::size_t items = mHinted.count.size();
-    if (mParamDrives.start.size() != mChangedParams.size() + 1 || items != mItems.size() ||
-        mHinted.start.size() != items)
-        return;
-    std::fill(mHinted.count.begin(), mHinted.count.end(), 0);
-    const int inputs = static_cast<int>(mChangedParams.size());
+    const int count = static_cast<int>(mParamReaders.start.size()) - 1;
+    const int currentFlagged = std::min(current.GetVector().GetCount(), count);
+    const int nextFlagged = std::min(next.GetVector().GetCount(), count);
+    const int* const start = mParamReaders.start.data();
+    const int* const readers = mParamReaders.readers.data();
+    unsigned char* const changed = mChangedParams.data();
+    unsigned char* const taking = mTakingItems.data();
     for (int h = 0; h < hintCount; ++h)
     {
         const int i = hint[h];
-        if (i < 0 || i >= inputs || mChangedParams[static_cast<std::size_t>(i)] == 0)
+        if (i < 0)
             continue;
-        const std::size_t end = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i) + 1]);
-        for (std::size_t d = static_cast<std::size_t>(mParamDrives.start[static_cast<std::size_t>(i)]); d < end; ++d)
-        {
-            const auto [item, param] = mParamDrives.drives[d];
-            const auto k = static_cast<std::size_t>(item);
-            // A hint naming an input twice would list its parameters twice: the room is one each.
-            const int room = (k + 1 < items ? mHinted.start[k + 1] : static_cast<int>(mHinted.listed.size())) -
-                             mHinted.start[k];
-            if (mHinted.count[k] >= room)
-                return; // the per-item walk then lists them as it always did
-            mHinted.listed[static_cast<std::size_t>(mHinted.start[k] + mHinted.count[k]++)] = param;
-        }
+        if (!((i < currentFlagged && current[i].CDirty::IsDirty()) || (i < nextFlagged && next[i].CDirty::IsDirty())))
+            continue;
+        changed[i] = 1;
+        for (int r = start[i]; r < start[i + 1]; ++r)
+            taking[readers[r]] = 1;
     }
-    mHintedKnown = true;
 }
 
 void CAggregateFilter::Reset()

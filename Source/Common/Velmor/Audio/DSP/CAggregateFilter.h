@@ -136,23 +136,30 @@ public:
         /** MapVariations with source's own storage at hand (null: read through the interface). */
         void MapVariations(const IConstFilterPropertiesVariations& source, const CFilterPropertiesVariations* stored,
                            CFilterPropertiesVariations& target) noexcept;
-        /** MapVariations for a source whose parameter flags and increments are all at the inputs
-            that drive the listed parameters of this sub-filter (count of them, each once): every
-            value is mapped, but only the listed flags and increments are written. target's other
-            parameter flags must be clear already. objectFlagsClear: target's flags of every kind
-            but the parameters are clear, so a sub-filter without inputs of those kinds leaves
-            them as they are. Answers whether target's flags of those kinds are all clear after
-            (false when not known). */
+        /** MapVariations for a source whose parameter flags and increments are all at its changed
+            inputs (changed[i] for the aggregate's input i, changedCount of them): every value is
+            mapped, but only the flags and increments of the parameters those inputs drive are
+            written, and those parameters are listed (count of them, each once; room for every
+            mapper). target's other parameter flags must be clear already. objectFlagsClear:
+            target's flags of every kind but the parameters are clear, so a sub-filter without
+            inputs of those kinds leaves them as they are. Answers whether target's flags of
+            those kinds are all clear after (false when not known). */
         bool MapListedVariations(const CFilterPropertiesVariations& source, CFilterPropertiesVariations& target,
-                                 const int* listed, int count, bool objectFlagsClear) noexcept;
+                                 const unsigned char* changed, int changedCount, int* listed, int& count,
+                                 bool objectFlagsClear) noexcept;
         /** The values of every kind but the parameters, and their flags (MapProperties' part):
             true when it set a flag; it writes every one of them. */
         bool MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
                         CFilterProperties& target) noexcept;
         /** The switch from the enable parameter's value in source (MapProperties' part). */
         void FollowEnable(const Containers::IConstValueVector<double>& sourceParams) noexcept;
-        /** The same from a set's own values. */
-        void FollowEnable(const CDynamicParamsValues& sourceParams) noexcept;
+        /** The same from a set's own values. In line: twice for every mapped sub-filter. */
+        void FollowEnable(const CDynamicParamsValues& sourceParams) noexcept
+        {
+            if (mEnableParamIndex >= 0 && mBypassManager &&
+                mEnableParamIndex < sourceParams.CDynamicParamsValues::GetCount())
+                SwitchBy(sourceParams.GetData()[mEnableParamIndex]);
+        }
         /** Whether the enable parameter's value switches the sub-filter on. */
         bool EnabledBy(double enableValue) const noexcept
         {
@@ -175,6 +182,10 @@ public:
         bool mRefreshAll = true;
         bool mBypassed = false;
         bool mTakesObjects = true;
+        /** The sub-filter's input strings, curves, surfaces and custom properties, counted at the
+            aggregate's Init with mTakesObjects; asked again while not known. */
+        bool mObjectCountsKnown = false;
+        int mObjectCounts[4] = {0, 0, 0, 0};
         EnableTest mEnableTest = nullptr;
         CFilterProperties mOwnValues;
         Core::TOwnership<IFilter> mFilter;
@@ -540,17 +551,9 @@ private:
     };
     SReaders mParamReaders;
     SReaders mPropertyReaders;
-    /** The sub-filter parameters each input parameter drives: those of input i are
-        drives[start[i] .. start[i + 1]), as (item, parameter) pairs. */
-    struct SDrives
-    {
-        std::vector<int> start;
-        std::vector<std::pair<int, int>> drives;
-    };
-    SDrives mParamDrives;
     /** Maps a sub-filter's variations from a hinted source: only the parameters its flagged
         inputs drive are flagged, listed in the scratch's own hint. */
-    void MapHintedVariations(int index, CFilterItem& item) noexcept;
+    void MapHintedVariations(CFilterItem& item) noexcept;
     /** The scratch's parameters listed at the last hinted mapping, whose flags it may have set in
         either set; a count of -1: unknown (any flag may be set). Sized at Init. */
     std::vector<int> mScratchListed;
@@ -560,20 +563,10 @@ private:
     bool mScratchObjectFlagsClear = false;
     /** The scratch's sets may hold objects since they were last released. */
     bool mScratchHoldsObjects = true;
-    /** This block's parameters of each sub-filter that its hinted, flagged inputs drive, read
-        once with the block's flags instead of the whole hint once per sub-filter: those of item k
-        are listed[start[k] .. start[k] + count[k]), room for each of its mappers (sized at Init). */
-    struct SHintedLists
-    {
-        std::vector<int> start;
-        std::vector<int> count;
-        std::vector<int> listed;
-    };
-    SHintedLists mHinted;
-    /** mHinted holds this block's lists. */
-    bool mHintedKnown = false;
-    /** Fills mHinted from the block's hint and mChangedParams. */
-    void ListHintedParams(const int* hint, int hintCount) noexcept;
+    /** ReadChangedParams' parameters of a hinted block, indexed: marks the flagged inputs of
+        either set and their readers in one walk of the hint. */
+    void ReadHintedParams(const CDirtyFlags& current, const CDirtyFlags& next, const int* hint,
+                          int hintCount) noexcept;
     // The sub-filters a flagged value of the block reaches, one entry per item (sized at Init).
     std::vector<unsigned char> mTakingItems;
     /** mTakingItems holds this block's answer (both kinds of flags were read). */

@@ -57,8 +57,10 @@ bool ParamsFlagged(const IConstFilterProperties& values) noexcept
     const CFilterProperties* stored = CFilterProperties::AsStored(values);
     if (stored == nullptr)
         return HasChanges(values, params);
+    // A flag past the values names no parameter: an aggregate's scratch keeps the flags of its
+    // largest sub-filter, and a smaller one's set would otherwise be walked to their end.
     const CDirtyFlags& flags = stored->GetFlags(params);
-    const int count = flags.GetVector().GetCount();
+    const int count = std::min(flags.GetVector().GetCount(), stored->GetParams().CDynamicParamsValues::GetCount());
     for (int i = 0; i < count; ++i)
         if (flags[i].Core::CDirty::IsDirty())
             return true;

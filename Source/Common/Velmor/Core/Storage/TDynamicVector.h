@@ -55,6 +55,16 @@ public:
         return *this;
     }
 
+    /** SetSize(count, false) in line where count fits the storage it has: then only the count
+        moves, for a growth rule that keeps a capacity holding the count (the step rule does). */
+    bool SetSizeWithinCapacity(int count)
+    {
+        if (count < 0 || count > this->mCapacity)
+            return SetSize(count, false);
+        this->mCount = count;
+        return true;
+    }
+
     bool SetSize(int count, bool allowShrink) override
     {
         const int target = this->mGrowth.GetTargetCapacity(count, this->mCapacity);

@@ -505,6 +505,101 @@ TEST(CAggregateFilter, AHintNamingAnInputRepeatedlyListsWithinTheSubFiltersParam
     source.ReleaseValues();
 }
 
+// A hinted mapping hands a sub-filter the values, parameter flags and increments the full mapping
+// hands it: with one increment entry or two, start values flagged too, sub-filters of other
+// sizes mapped before it, and a hint naming an input again.
+TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
+{
+    CMappingChain chain(3);
+    chain.AddFilter(new COutputsFilter(), true);
+    const int gain = chain.ExportLastFilterParam(0);
+    const int mix = chain.ExportLastFilterParam(1);
+    chain.AddFilter(new CGainFilter(1), true);
+    const int single = chain.ExportLastFilterParam(0);
+    chain.AddFilter(new COutputsFilter(), true);
+    const int otherGain = chain.ExportLastFilterParam(0);
+    CProcessSetup setup;
+    setup.variationsCount = 2;
+    chain.Init(setup, 48000.0);
+    HandOver(chain, {}, false);
+    CFilterPropertiesVariations source;
+    source.SetDefaults(chain, 2);
+    const struct
+    {
+        const char* name;
+        std::vector<int> moved;
+        bool startFlagged;
+        int entries;
+        std::vector<int> items; // mapped in this order, each compared
+    } cases[] = {
+        {"one moving", {mix}, false, 1, {0, 1, 2}},
+        {"several moving", {gain, single, otherGain}, false, 1, {2, 0, 1}},
+        {"start values flagged too", {gain, otherGain}, true, 1, {0, 2}},
+        {"two increment entries", {mix, single}, false, 2, {0, 1, 2}},
+        {"an input named again", {gain, gain, mix}, false, 1, {1, 0}},
+        {"none of the first's moving", {single}, false, 1, {0, 1}},
+    };
+    using CSnapshot = std::vector<double>;
+    const auto snapshot = [](const IConstFilterPropertiesVariations& mapped) {
+        CSnapshot values;
+        for (const IConstFilterProperties* set : {&mapped.GetCurrent(), &mapped.GetNext()})
+            for (int i = 0; i < set->GetParamsValues().GetCount(); ++i)
+            {
+                values.push_back(set->GetParamsValues().GetValue(i));
+                values.push_back(set->GetDirtyFlags(0).GetItem(i).IsDirty() ? 1.0 : 0.0);
+            }
+        const auto& increments = mapped.GetIncrements(0);
+        values.push_back(increments.GetCount());
+        for (int e = 0; e < increments.GetCount(); ++e)
+            for (int i = 0; i < increments.GetItem(e).GetCount(); ++i)
+                values.push_back(increments.GetItem(e).GetValue(i));
+        return values;
+    };
+    double value = 0.5;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        source.GetCurrentSet().ClearDirtyFlags();
+        source.GetNextSet().ClearDirtyFlags();
+        for (const int index : c.moved)
+        {
+            source.GetNextSet().GetParams().SetValue(index, value);
+            source.GetNextSet().GetDirtyFlags(0).GetItem(index).SetDirty();
+            if (c.startFlagged)
+                source.GetCurrentSet().GetDirtyFlags(0).GetItem(index).SetDirty();
+            value += 0.125;
+        }
+        source.ComputeIncrements(16, nullptr);
+        if (c.entries == 2)
+        {
+            // A second entry, 0 but at the moved inputs as the first.
+            auto& increments = source.GetIncrementsOf(0);
+            ASSERT_TRUE(increments.SetSize(2, false));
+            ASSERT_TRUE(increments[1].SetCount(increments[0].GetCount()));
+            for (int i = 0; i < increments[0].GetCount(); ++i)
+                increments[1].SetValue(i, increments[0].GetValue(i) * 0.5);
+        }
+        for (const int item : c.items)
+        {
+            SCOPED_TRACE(item);
+            source.SetParamsChangeHint(c.moved.data(), static_cast<int>(c.moved.size()));
+            const IConstFilterPropertiesVariations* hinted = chain.Map(item, source);
+            // Left alone, a sub-filter is handed nothing either way.
+            const CSnapshot fromHinted = hinted != nullptr ? snapshot(*hinted) : CSnapshot();
+            int listed = 0;
+            if (hinted != nullptr)
+                EXPECT_NE(dynamic_cast<const CFilterPropertiesVariations&>(*hinted).GetParamsChangeHint(listed), nullptr);
+            chain.ReleaseMapped();
+            source.ClearParamsChangeHint();
+            const IConstFilterPropertiesVariations* full = chain.Map(item, source);
+            EXPECT_EQ(hinted != nullptr, full != nullptr);
+            EXPECT_EQ(fromHinted, full != nullptr ? snapshot(*full) : CSnapshot());
+            chain.ReleaseMapped();
+        }
+    }
+    source.ReleaseValues();
+}
+
 /** A gain taking one custom property besides its parameter. */
 class CPropertyGain final : public CGainFilter
 {

@@ -18,6 +18,7 @@ namespace
 
 constexpr int kParams = static_cast<int>(EFilterPropertyKind::Params);
 constexpr int kStrings = static_cast<int>(EFilterPropertyKind::Strings);
+constexpr int kProperties = static_cast<int>(EFilterPropertyKind::CustomProperties);
 
 /** Variations with two parameters and one string, flags clear. */
 CFilterPropertiesVariations MakeVariations(double current0, double current1)
@@ -331,24 +332,31 @@ TEST(CFilterProperties, CopyDirtyTakesOnlyFlaggedCommonValues)
     {
         SCOPED_TRACE(throughInterface ? "through the interface" : "in its storage");
         CFilterProperties source;
-        source.Resize(3, 2, 0, 0, 0);
+        source.Resize(3, 2, 0, 0, 2);
         source.GetParams().SetValue(0, 1.0);
         source.GetParams().SetValue(2, 3.0);
         source.GetDirtyFlags(kParams).GetItem(0).SetDirty();
         source.GetDirtyFlags(kParams).GetItem(2).SetDirty();
         source.SetString(1, "text");
+        // Both properties flagged (holding none): the target has room for the first only.
+        source.SetCustomProperty(0, nullptr);
+        source.SetCustomProperty(1, nullptr);
         const CInterfaceOnlyProperties seen(source);
         const IConstFilterProperties& from = throughInterface ? static_cast<const IConstFilterProperties&>(seen) : source;
 
         CFilterProperties target;
-        target.Resize(2, 2, 0, 0, 0);
+        target.Resize(2, 2, 0, 0, 1);
         EXPECT_TRUE(target.CopyDirtyFrom(from));
         EXPECT_EQ(target.GetParamsValues().GetValue(0), 1.0);
         EXPECT_TRUE(target.GetDirtyFlags(kParams).GetItem(0).IsDirty());
         EXPECT_FALSE(target.GetDirtyFlags(kParams).GetItem(1).IsDirty());
         EXPECT_EQ(target.GetStrings().GetValue(0), nullptr);
+        EXPECT_FALSE(target.GetDirtyFlags(kStrings).GetItem(0).IsDirty());
         ASSERT_EQ(target.GetStrings().GetValue(1), source.GetStrings().GetValue(1));
+        EXPECT_TRUE(target.GetDirtyFlags(kStrings).GetItem(1).IsDirty());
         EXPECT_EQ(target.GetStrings().GetValue(1)->GetRefCount(), 2);
+        EXPECT_TRUE(target.GetDirtyFlags(kProperties).GetItem(0).IsDirty());
+        EXPECT_EQ(target.GetDirtyFlags(kProperties).GetCount(), 1);
 
         source.ClearDirtyFlags();
         EXPECT_FALSE(HasChanges(from));
@@ -360,6 +368,49 @@ TEST(CFilterProperties, CopyDirtyTakesOnlyFlaggedCommonValues)
         EXPECT_EQ(target.GetStrings().GetCount(), 2);
         EXPECT_EQ(target.GetParamsValues().GetValue(0), 1.0);
         source.ReleaseValues();
+    }
+}
+
+// Two sets cleared for one list in one walk are cleared as each for the list on its own: the
+// listed parameters in range (a set may hold fewer), every flag of the other kinds.
+TEST(CFilterProperties, TwoSetsClearedForAListAreClearedAsEachAlone)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> listed;
+        int firstParams, secondParams;
+    } cases[] = {
+        {"none listed", {}, 4, 4},
+        {"some listed", {2, 0}, 4, 4},
+        {"out of range and negative", {-1, 3, 7, 1}, 4, 4},
+        {"one set holds fewer", {3, 1}, 4, 2},
+        {"named twice", {1, 1}, 3, 4},
+    };
+    const auto flagged = [](const CFilterProperties& set) {
+        std::vector<bool> flags;
+        for (int kind = 0; kind < kFilterPropertyKindsCount; ++kind)
+            for (int i = 0; i < set.GetDirtyFlags(kind).GetCount(); ++i)
+                flags.push_back(set.GetDirtyFlags(kind).GetItem(i).IsDirty());
+        return flags;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CFilterProperties sets[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            sets[k].Resize(k % 2 == 0 ? c.firstParams : c.secondParams, 2, 1, 0, 1);
+            for (int kind = 0; kind < kFilterPropertyKindsCount; ++kind)
+                for (int i = 0; i < sets[k].GetDirtyFlags(kind).GetCount(); ++i)
+                    sets[k].GetDirtyFlags(kind).GetItem(i).SetDirty();
+        }
+        const int count = static_cast<int>(c.listed.size());
+        CFilterProperties::ClearDirtyFlags(sets[0], sets[1], c.listed.data(), count);
+        sets[2].ClearDirtyFlags(c.listed.data(), count);
+        sets[3].ClearDirtyFlags(c.listed.data(), count);
+        EXPECT_EQ(flagged(sets[0]), flagged(sets[2]));
+        EXPECT_EQ(flagged(sets[1]), flagged(sets[3]));
     }
 }
 

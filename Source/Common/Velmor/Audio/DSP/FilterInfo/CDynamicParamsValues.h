@@ -26,8 +26,9 @@ public:
     double GetValue(int index) const noexcept override { return mValues[index]; }
     void SetValue(int index, double value) noexcept override { mValues[index] = value; }
 
-    /** Keeps the leading values; new values are 0 when they come with new storage. */
-    bool SetCount(int count) { return mValues.SetSize(count, false); }
+    /** Keeps the leading values; new values are 0 when they come with new storage. In line
+        within the capacity: an aggregate's scratch takes each sub-filter's count in turn. */
+    bool SetCount(int count) { return mValues.SetSizeWithinCapacity(count); }
     int GetCapacity() const noexcept { return mValues.GetCapacity(); }
     double* GetData() noexcept { return mValues.GetData(); }
     const double* GetData() const noexcept { return mValues.GetData(); }

@@ -65,6 +65,25 @@ bool ShareDirty(Items& items, const SourceItems& source, const Containers::IVect
     return copied;
 }
 
+/** ShareDirty between two sets' own storage: the same copies and flags, with plain reads. */
+template <class Items>
+bool ShareStoredDirty(Items& items, const Items& source, const CFilterProperties::CDirtyFlags& sourceFlags,
+                      CFilterProperties::CDirtyFlags& flags) noexcept
+{
+    bool copied = false;
+    const int count = std::min({items.Items::GetCount(), source.Items::GetCount(), sourceFlags.GetVector().GetCount(),
+                                flags.GetVector().GetCount()});
+    for (int i = 0; i < count; ++i)
+    {
+        if (!sourceFlags[i].Core::CDirty::IsDirty())
+            continue;
+        items.Items::SetValue(i, source.Items::GetValue(i));
+        flags[i].Core::CDirty::SetDirty();
+        copied = true;
+    }
+    return copied;
+}
+
 } // namespace
 
 const Containers::IVector<Core::IDirty>& CFilterProperties::GetDirtyFlags(int kind) const
@@ -174,6 +193,12 @@ bool CFilterProperties::CopyDirtyFrom(const IConstFilterProperties& source) noex
             mFlags[0][i].Core::CDirty::SetDirty();
             copied = true;
         }
+        // The other kinds from the same storage: no call through the interfaces per kind.
+        copied = ShareStoredDirty(mStrings, stored->mStrings, stored->mFlags[1], mFlags[1]) || copied;
+        copied = ShareStoredDirty(mCurves, stored->mCurves, stored->mFlags[2], mFlags[2]) || copied;
+        copied = ShareStoredDirty(mSurfaces, stored->mSurfaces, stored->mFlags[3], mFlags[3]) || copied;
+        copied = ShareStoredDirty(mProperties, stored->mProperties, stored->mFlags[4], mFlags[4]) || copied;
+        return copied;
     }
     else
         for (int i = 0; i < paramsCount; ++i)
@@ -218,6 +243,33 @@ void CFilterProperties::ClearDirtyFlags(const int* params, int count) noexcept
         for (int i = 0; i < flagsCount; ++i)
             flags[i].Core::CDirty::ClearDirty();
     }
+}
+
+void CFilterProperties::ClearDirtyFlags(CFilterProperties& first, CFilterProperties& second, const int* params,
+                                        int count) noexcept
+{
+    CDirtyFlags& firstFlags = first.mFlags[0];
+    CDirtyFlags& secondFlags = second.mFlags[0];
+    const int firstCount = firstFlags.GetVector().GetCount();
+    const int secondCount = secondFlags.GetVector().GetCount();
+    for (int k = 0; k < count; ++k)
+    {
+        const int i = params[k];
+        if (i < 0)
+            continue;
+        if (i < firstCount)
+            firstFlags[i].Core::CDirty::ClearDirty();
+        if (i < secondCount)
+            secondFlags[i].Core::CDirty::ClearDirty();
+    }
+    for (CFilterProperties* set : {&first, &second})
+        for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
+        {
+            CDirtyFlags& flags = set->mFlags[kind];
+            const int flagsCount = flags.GetVector().GetCount();
+            for (int i = 0; i < flagsCount; ++i)
+                flags[i].Core::CDirty::ClearDirty();
+        }
 }
 
 void CFilterProperties::SetString(int index, const char* text)

@@ -68,6 +68,9 @@ public:
     void ClearDirtyFlags() noexcept;
     /** Clears the listed parameters' flags and every flag of the other kinds. */
     void ClearDirtyFlags(const int* params, int count) noexcept;
+    /** The same for two sets, in one walk of the list. */
+    static void ClearDirtyFlags(CFilterProperties& first, CFilterProperties& second, const int* params,
+                                int count) noexcept;
 
     /** Stores a new holder with a copy of text and flags it. */
     void SetString(int index, const char* text);

@@ -1,7 +1,10 @@
 #include "Velmor/Audio/DSP/FilterInfo/CFilterPropertiesVariations.h"
 
+#include "Velmor/Audio/DSP/FilterInfo/CParamsValues.h"
+
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace Velmor::Audio::DSP
 {
@@ -109,10 +112,17 @@ int CFilterPropertiesVariations::ComputeIncrements(int n,
             const double* from = current.GetParams().GetData();
             double* to = next.GetParams().GetData();
             const int slopes = maxSlopes != nullptr ? maxSlopes->GetCount() : 0;
+            // The hand-over's limits are plain values: read in place, not a call per parameter.
+            // Exactly that type, so its complete object is the one found without a search.
+            const double* slopeValues =
+                maxSlopes != nullptr && typeid(*maxSlopes) == typeid(CParamsValues)
+                    ? static_cast<const CParamsValues*>(dynamic_cast<const void*>(maxSlopes))->GetData()
+                    : nullptr;
             auto compute = [&](int i) noexcept {
                 any = true;
                 double increment = (to[i] - from[i]) * step;
-                const double slope = i < slopes ? maxSlopes->GetValue(i) : 0.0;
+                const double slope =
+                    i < slopes ? (slopeValues != nullptr ? slopeValues[i] : maxSlopes->GetValue(i)) : 0.0;
                 if (slope != 0.0 && slope < std::fabs(increment))
                 {
                     increment = increment < 0.0 ? -slope : slope;
@@ -209,8 +219,9 @@ void CFilterPropertiesVariations::ApplyChanges(bool clearCurrentFlags) noexcept
     if (mHint.valid)
     {
         if (clearCurrentFlags)
-            GetCurrentSet().ClearDirtyFlags(mHint.indices, mHint.count);
-        GetNextSet().ClearDirtyFlags(mHint.indices, mHint.count);
+            CFilterProperties::ClearDirtyFlags(GetCurrentSet(), GetNextSet(), mHint.indices, mHint.count);
+        else
+            GetNextSet().ClearDirtyFlags(mHint.indices, mHint.count);
     }
     else
     {

@@ -23,6 +23,8 @@ public:
         if (index >= 0 && index < mCount)
             mValues[index] = value;
     }
+    /** The count values themselves (null when there are none), for readers of every value. */
+    const double* GetData() const noexcept { return mValues; }
 
 private:
     int mCount = 0;
