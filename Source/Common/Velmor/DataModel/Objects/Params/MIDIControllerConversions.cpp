@@ -4,7 +4,10 @@
 #include "Velmor/DataModel/Objects/Params/EParamValueCurve.h"
 #include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Velmor/DataModel/Objects/Params/IParamPositionMapper.h"
+#include "Velmor/DataModel/Objects/Params/PositionMappers.h"
+#include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/IFunction.h"
+#include "Velmor/Math/TFunction.h"
 
 #include <cmath>
 
@@ -77,6 +80,17 @@ double LimitToRange(double value, double lo, double hi, double fallback) noexcep
     return value < lo ? lo : (value > hi ? hi : value);
 }
 
+/** The function, null for the identity, which returns its argument as it is. */
+const Math::IFunction* UnlessIdentity(const Math::IFunction* function) noexcept
+{
+    return function == Math::TFunction<&Math::FunctionsLibrary::Identity>::GetInstance() ? nullptr : function;
+}
+
+double ApplyCurve(const Math::IFunction* function, double x) noexcept
+{
+    return function != nullptr ? function->Evaluate(x) : x;
+}
+
 } // namespace
 
 double LimitToParamRange(const IConstParamInfo& info, double value, double fallback) noexcept
@@ -91,21 +105,44 @@ CSettingConversions::CSettingConversions(const IConstParamInfo& info,
                                          const Audio::Plugin::IMIDICCSetting& setting) noexcept
     : mMapper(info.GetPositionMapper()), mDefault(info.GetDefaultValue())
 {
+    // Both kinds are final: the cast finds exactly the mappers whose conversions these are.
+    mLinear = dynamic_cast<const CLinearPositionMapper*>(mMapper);
+    mLog = dynamic_cast<const CLogPositionMapper*>(mMapper);
     GetParamValueCurveFunctions(setting.GetCurve(), mCurve, mInverse);
+    mCurve = UnlessIdentity(mCurve);
+    mInverse = UnlessIdentity(mInverse);
     SubRangePositions(info, setting, mLo, mHi);
     OrderedRange(info, mRangeLo, mRangeHi);
+}
+
+double CSettingConversions::ToPosition(double value) const noexcept
+{
+    if (mLinear != nullptr)
+        return mLinear->CLinearPositionMapper::ValueToPosition(value);
+    if (mLog != nullptr)
+        return mLog->CLogPositionMapper::ValueToPosition(value);
+    return mMapper->ValueToPosition(value);
+}
+
+double CSettingConversions::ToValue(double position) const noexcept
+{
+    if (mLinear != nullptr)
+        return mLinear->CLinearPositionMapper::PositionToValue(position);
+    if (mLog != nullptr)
+        return mLog->CLogPositionMapper::PositionToValue(position);
+    return mMapper->PositionToValue(position);
 }
 
 double CSettingConversions::ToParamValue(double normalized) const noexcept
 {
     // ValueAtFraction and LimitToParamRange over what the constructor read.
-    const double value = mMapper->PositionToValue(mLo + (mHi - mLo) * mCurve->Evaluate(LimitFraction(normalized)));
+    const double value = ToValue(mLo + (mHi - mLo) * ApplyCurve(mCurve, LimitFraction(normalized)));
     return LimitToRange(value, mRangeLo, mRangeHi, mDefault);
 }
 
 double CSettingConversions::ToNormalized(double value) const noexcept
 {
-    return mInverse->Evaluate(LimitedFraction(mMapper->ValueToPosition(value), mLo, mHi));
+    return ApplyCurve(mInverse, LimitedFraction(ToPosition(value), mLo, mHi));
 }
 
 double NormalizedToParamValue(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,

@@ -12,6 +12,8 @@ class IFunction;
 namespace Velmor::DataModel::Objects
 {
 
+class CLinearPositionMapper;
+class CLogPositionMapper;
 class IConstParamInfo;
 class IParamPositionMapper;
 
@@ -45,7 +47,15 @@ public:
     double ToNormalized(double value) const noexcept;
 
 private:
+    double ToPosition(double value) const noexcept;
+    double ToValue(double position) const noexcept;
+
     const IParamPositionMapper* mMapper = nullptr;
+    // The mapper again when it is of one of these kinds, whose conversions are called by name
+    // (the same arithmetic without the call through the interface).
+    const CLinearPositionMapper* mLinear = nullptr;
+    const CLogPositionMapper* mLog = nullptr;
+    // Null for the identity, which is skipped.
     const Math::IFunction* mCurve = nullptr;
     const Math::IFunction* mInverse = nullptr;
     double mLo = 0.0;

@@ -4,6 +4,9 @@
 
 #include "Velmor/DataModel/Objects/Params/EParamType.h"
 #include "Velmor/DataModel/Objects/Params/IParamPositionMapper.h"
+#include "Velmor/DataModel/Objects/Params/ParamValueFunctions.h"
+
+#include <cmath>
 
 namespace Velmor::Math
 {
@@ -23,8 +26,15 @@ public:
     void SetMinValue(double min) noexcept;
     void SetMaxValue(double max) noexcept;
 
-    double ValueToPosition(double value) const override;
-    double PositionToValue(double position) const override;
+    // Inline: the conversions of a host's points call them by name once they know the mapper.
+    double ValueToPosition(double value) const override
+    {
+        return (QuantizeParamValue(mType, value, mMin, mMax) - mMin) * mScale;
+    }
+    double PositionToValue(double position) const override
+    {
+        return QuantizeParamValue(mType, mMin + position * (mMax - mMin), mMin, mMax);
+    }
     IParamPositionMapper* Clone() const override;
 
 private:
@@ -43,8 +53,16 @@ class CLogPositionMapper final : public IParamPositionMapper
 public:
     CLogPositionMapper(EParamType type, double min, double max) noexcept;
 
-    double ValueToPosition(double value) const override;
-    double PositionToValue(double position) const override;
+    double ValueToPosition(double value) const override
+    {
+        if (mMin == 0.0)
+            return value == mMax ? 1.0 : 0.0;
+        return std::log(QuantizeParamValue(mType, value, mMin, mMax) / mMin) * mScale;
+    }
+    double PositionToValue(double position) const override
+    {
+        return QuantizeParamValue(mType, std::pow(mMin, 1.0 - position) * std::pow(mMax, position), mMin, mMax);
+    }
     IParamPositionMapper* Clone() const override;
 
 private:
