@@ -82,6 +82,11 @@ public:
     /** Every adapter delivers its held notices (CVST3ParamAdapter::DeliverHeldNotices). */
     void DeliverHeldNotices();
 
+    /** The block's host points go to the adapters (SetBlockValue) between these two: their
+        stores are marked and counted at the end, all at once. [audio thread] */
+    void BeginHostPoints() noexcept { mRoute.BeginPoints(); }
+    void EndHostPoints() noexcept { mRoute.EndPoints(); }
+
     /** Edits on the calling thread go to these output changes until EndBlock; the edits made
         on other threads since the last block go at offset 0. Called after the block's host
         changes are taken, which drop the edits they overrule. [audio thread] */

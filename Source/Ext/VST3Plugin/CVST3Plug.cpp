@@ -355,6 +355,7 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
     bool added = false;
     const int32 queues = changes != nullptr ? changes->getParameterCount() : 0;
     CVST3ParamsAdapter& inputs = mController->GetInputAdapters();
+    inputs.BeginHostPoints();
     for (int32 q = 0; q < queues; ++q)
     {
         IParamValueQueue* queue = changes->getParameterData(q);
@@ -381,6 +382,7 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
             added = mMIDIBuffer.Add(mScratchEvent) || added;
         }
     }
+    inputs.EndHostPoints();
     return added;
 }
 

@@ -641,6 +641,23 @@ TEST(CVST3ParamsAdapter, EveryWayAValueChangesRaisesTheChangeCount)
         {"host value", 2, [&] { inputs.GetAdapter(1).SetNormalizedValue(0.75); }},
         {"plain value", 1, [&] { inputs.GetAdapter(0).SetPlainValue(-3.0); }},
         {"edit from another thread", 1, [&] { std::thread([&] { inputs.GetItem(0).SetValue(-6.0); }).join(); }},
+        {"block points", 3,
+         [&] {
+             // Marked and counted together when the block's points are all taken.
+             const std::uint64_t before = count->GetParamChangeCount();
+             inputs.BeginHostPoints();
+             inputs.GetAdapter(0).SetBlockValue(0.25);
+             inputs.GetAdapter(1).SetBlockValue(0.5);
+             EXPECT_EQ(count->GetParamChangeCount(), before);
+             inputs.EndHostPoints();
+         }},
+        {"block point again, nothing new", 0,
+         [&] {
+             inputs.BeginHostPoints();
+             inputs.GetAdapter(1).SetBlockValue(0.5);
+             inputs.EndHostPoints();
+         }},
+        {"edit from another thread", 1, [&] { std::thread([&] { inputs.GetItem(0).SetValue(-6.0); }).join(); }},
     };
     (void)count->TakeStoreMarks(0);
     for (const auto& w : ways)
@@ -648,12 +665,12 @@ TEST(CVST3ParamsAdapter, EveryWayAValueChangesRaisesTheChangeCount)
         SCOPED_TRACE(w.way);
         const std::uint64_t before = count->GetParamChangeCount();
         w.change();
-        EXPECT_GT(count->GetParamChangeCount(), before);
+        EXPECT_EQ(count->GetParamChangeCount() > before, w.marks != 0);
         EXPECT_EQ(count->TakeStoreMarks(0), w.marks);
         EXPECT_EQ(count->TakeStoreMarks(0), 0u); // taken once
     }
     EXPECT_EQ(inputs.GetItem(0).GetValue(), -6.0);
-    EXPECT_EQ(inputs.GetItem(1).GetValue(), 75.0);
+    EXPECT_EQ(inputs.GetItem(1).GetValue(), 50.0);
 }
 
 TEST(CVST3ParamsAdapter, AReaderOfTheStoreMarksEndsOnTheLastValueOfAnotherThread)
