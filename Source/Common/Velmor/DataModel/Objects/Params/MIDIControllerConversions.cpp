@@ -17,6 +17,10 @@ namespace Velmor::DataModel::Objects
 namespace
 {
 
+using ConversionSteps::LimitedFraction;
+using ConversionSteps::LimitFraction;
+using ConversionSteps::LimitToRange;
+
 /** The setting's sub-range as positions, each end limited to the info's range: a setting read
     from a file may hold any numbers. */
 void SubRangePositions(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting, double& lo,
@@ -34,29 +38,9 @@ void FullRangePositions(const IConstParamInfo& info, double& lo, double& hi) noe
     hi = mapper.ValueToPosition(info.GetMaxValue());
 }
 
-double LimitFraction(double normalized) noexcept
-{
-    return std::isnan(normalized) ? 0.0 : (normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized));
-}
-
 double ValueAtFraction(const IConstParamInfo& info, double lo, double hi, double t, double fallback) noexcept
 {
     return LimitToParamRange(info, info.GetPositionMapper()->PositionToValue(lo + (hi - lo) * t), fallback);
-}
-
-/** Where position lies from lo to hi, limited to 0 ... 1. */
-double LimitedFraction(double position, double lo, double hi) noexcept
-{
-    double t = position - lo;
-    if (lo < hi || lo > hi)
-        t /= hi - lo;
-    if (std::isnan(t))
-        t = 0.0; // an unreadable value must not reach the host as full scale
-    if (t > 1.0)
-        t = 1.0;
-    if (t < 0.0)
-        t = 0.0;
-    return t;
 }
 
 double FractionOfValue(const IConstParamInfo& info, double lo, double hi, double value) noexcept
@@ -73,22 +57,10 @@ void OrderedRange(const IConstParamInfo& info, double& lo, double& hi) noexcept
     hi = min < max ? max : min;
 }
 
-double LimitToRange(double value, double lo, double hi, double fallback) noexcept
-{
-    if (std::isnan(value))
-        return fallback;
-    return value < lo ? lo : (value > hi ? hi : value);
-}
-
 /** The function, null for the identity, which returns its argument as it is. */
 const Math::IFunction* UnlessIdentity(const Math::IFunction* function) noexcept
 {
     return function == Math::TFunction<&Math::FunctionsLibrary::Identity>::GetInstance() ? nullptr : function;
-}
-
-double ApplyCurve(const Math::IFunction* function, double x) noexcept
-{
-    return function != nullptr ? function->Evaluate(x) : x;
 }
 
 } // namespace
@@ -113,36 +85,6 @@ CSettingConversions::CSettingConversions(const IConstParamInfo& info,
     mInverse = UnlessIdentity(mInverse);
     SubRangePositions(info, setting, mLo, mHi);
     OrderedRange(info, mRangeLo, mRangeHi);
-}
-
-double CSettingConversions::ToPosition(double value) const noexcept
-{
-    if (mLinear != nullptr)
-        return mLinear->CLinearPositionMapper::ValueToPosition(value);
-    if (mLog != nullptr)
-        return mLog->CLogPositionMapper::ValueToPosition(value);
-    return mMapper->ValueToPosition(value);
-}
-
-double CSettingConversions::ToValue(double position) const noexcept
-{
-    if (mLinear != nullptr)
-        return mLinear->CLinearPositionMapper::PositionToValue(position);
-    if (mLog != nullptr)
-        return mLog->CLogPositionMapper::PositionToValue(position);
-    return mMapper->PositionToValue(position);
-}
-
-double CSettingConversions::ToParamValue(double normalized) const noexcept
-{
-    // ValueAtFraction and LimitToParamRange over what the constructor read.
-    const double value = ToValue(mLo + (mHi - mLo) * ApplyCurve(mCurve, LimitFraction(normalized)));
-    return LimitToRange(value, mRangeLo, mRangeHi, mDefault);
-}
-
-double CSettingConversions::ToNormalized(double value) const noexcept
-{
-    return ApplyCurve(mInverse, LimitedFraction(ToPosition(value), mLo, mHi));
 }
 
 double NormalizedToParamValue(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,

@@ -134,8 +134,9 @@ TEST(MIDIControllerConversions, KeptConversionsGiveWhatTheInterfacesGiveBitForBi
         info(EParamType::Integer, 1, 64, 8, new CLogPositionMapper(EParamType::Integer, 1, 64)),
         info(EParamType::Real, 0, 10, 1, new CLogPositionMapper(EParamType::Real, 0, 10)),
         info(EParamType::Real, 0, 1, 0.5,
-             new CFunctionPositionMapper(EParamType::Real, Math::TFunction<&Math::FunctionsLibrary::Square>::GetInstance()->Clone(),
-                                         Math::TFunction<&Math::FunctionsLibrary::SquareRoot>::GetInstance()->Clone(), 0, 1)),
+             new CFunctionPositionMapper(
+                 EParamType::Real, Math::TFunction<&Math::FunctionsLibrary::Square>::GetInstance()->Clone(),
+                 Math::TFunction<&Math::FunctionsLibrary::SquareRoot>::GetInstance()->Clone(), 0, 1)),
     };
     const EParamValueCurve curves[] = {EParamValueCurve::Linear, EParamValueCurve::Exp2, EParamValueCurve::Log3};
     const double fractions[] = {-0.5, 0.0, 1e-300, 0.1, 1.0 / 3.0, 0.5, 0.77, 1.0 - 1e-16, 1.0, 2.0};
