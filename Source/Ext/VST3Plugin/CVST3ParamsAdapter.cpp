@@ -3,6 +3,7 @@
 #include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace VelmorExt::VST3Plugin
 {
@@ -36,6 +37,17 @@ CVST3ParamsAdapter::CVST3ParamsAdapter(const CParamInfos& params, const CMIDICCS
     : mAdapters(params, settings, firstIdentifier, &mRoute, hold)
 {
     mRoute.SetMarkedRange(firstIdentifier, params.GetCount());
+}
+
+bool CVST3ParamsAdapter::ReadMarkedValues(int word, std::uint64_t marks, double* values) const noexcept
+{
+    const int count = mAdapters.GetCount();
+    for (; marks != 0; marks &= marks - 1)
+    {
+        const int index = word * 64 + std::countr_zero(marks);
+        *values++ = index < count ? mAdapters[index].GetValue() : 0.0;
+    }
+    return true;
 }
 
 void CVST3ParamsAdapter::KeepDescriptions()

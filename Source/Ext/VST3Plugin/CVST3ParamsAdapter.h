@@ -62,6 +62,8 @@ public:
     /** Every adapter's store marks it (index i: bit i % 64 of word i / 64). */
     int GetStoreMarkWords() const noexcept override { return mRoute.GetStoreMarkWords(); }
     std::uint64_t TakeStoreMarks(int word) noexcept override { return mRoute.TakeStoreMarks(word); }
+    /** The adapters' values read straight, without two calls through the interfaces each. */
+    bool ReadMarkedValues(int word, std::uint64_t marks, double* values) const noexcept override;
     CVST3ParamAdapter& GetAdapter(int index) noexcept { return mAdapters[index]; }
     const CVST3ParamAdapter& GetAdapter(int index) const noexcept { return mAdapters[index]; }
 

@@ -673,6 +673,35 @@ TEST(CVST3ParamsAdapter, EveryWayAValueChangesRaisesTheChangeCount)
     EXPECT_EQ(inputs.GetItem(1).GetValue(), 50.0);
 }
 
+TEST(CVST3ParamsAdapter, MarkedValuesReadTogetherAreTheItemsValues)
+{
+    TList<CParamInfo, IConstParamInfo> params;
+    for (int i = 0; i < 70; ++i) // two words of marks, the second not full
+        params.items.emplace_back(EParamType::Real, "Mix", "%", "", nullptr, 0.0, 1000.0, 0.0);
+    CVST3ParamsAdapter inputs(params, nullptr, 0);
+    for (int i = 0; i < inputs.GetCount(); ++i)
+        inputs.GetAdapter(i).SetPlainValue(i * 10.0 + 0.5);
+    const struct
+    {
+        int word;
+        std::uint64_t marks;
+    } cases[] = {
+        {0, 1}, {0, (std::uint64_t(1) << 63) | 6}, {0, ~std::uint64_t(0)}, {1, 0x3f}, {1, 0x21},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.word << ": " << std::hex << c.marks);
+        std::vector<double> values(64, -1.0);
+        ASSERT_TRUE(inputs.ReadMarkedValues(c.word, c.marks, values.data()));
+        int k = 0;
+        for (std::uint64_t marks = c.marks; marks != 0; marks &= marks - 1, ++k)
+            EXPECT_EQ(values[static_cast<std::size_t>(k)],
+                      inputs.GetItem(c.word * 64 + std::countr_zero(marks)).GetValue());
+        if (k < 64)
+            EXPECT_EQ(values[static_cast<std::size_t>(k)], -1.0); // nothing past them
+    }
+}
+
 TEST(CVST3ParamsAdapter, AReaderOfTheStoreMarksEndsOnTheLastValueOfAnotherThread)
 {
     // The editor stores while the audio thread takes marks and reads the marked values: each
