@@ -8,6 +8,7 @@
 #include "Velmor/DataModel/Objects/Params/MIDIControllerConversions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -304,6 +305,16 @@ double CVST3ParamAdapter::TakeNormalizedWith(double normalized, const Objects::C
     DropPendingOutput();
     normalized = LimitNormalized(normalized, 0.0);
     const double current = GetValue();
+    const double plain = conversions != nullptr ? conversions->ToParamValue(normalized)
+                                                : Objects::NormalizedToParamValue(Info(), normalized, current);
+    // The value it holds, to the bit (a stepped parameter's small moves): storing it again
+    // would change nothing, so neither the test below nor the store is needed.
+    if (std::bit_cast<std::uint64_t>(plain) == std::bit_cast<std::uint64_t>(current))
+    {
+        ForgetHostValue();
+        return current;
+    }
+    // The current value's own normalized keeps it, whatever it converts back to.
     const double known =
         conversions != nullptr ? conversions->ToNormalized(current) : Objects::ParamValueToNormalized(Info(), current);
     if (normalized == known)
@@ -311,8 +322,6 @@ double CVST3ParamAdapter::TakeNormalizedWith(double normalized, const Objects::C
         ForgetHostValue();
         return current;
     }
-    const double plain = conversions != nullptr ? conversions->ToParamValue(normalized)
-                                                : Objects::NormalizedToParamValue(Info(), normalized, current);
     Store(plain, point);
     return plain;
 }
@@ -339,12 +348,32 @@ CVST3ParamAdapter::SConversionKey CVST3ParamAdapter::GetConversionKey() const no
     return key;
 }
 
+bool CVST3ParamAdapter::IsBlockKey() const noexcept
+{
+    // GetConversionKey() == mBlockKey, each field read only while the ones before agree; with
+    // no setting both keys hold zeros for the rest.
+    if (mInfo.load(std::memory_order_acquire) != mBlockKey.info)
+        return false;
+    const Velmor::Audio::Plugin::IMIDICCSetting* setting = mSetting.load(std::memory_order_acquire);
+    if (setting != mBlockKey.setting)
+        return false;
+    if (setting == nullptr)
+        return true;
+    if (setting == mSettingGiven && mSettingFields != nullptr)
+    {
+        const Velmor::Audio::Plugin::CMIDICCSetting& fields = *mSettingFields;
+        return static_cast<int>(fields.CMIDICCSetting::GetCurve()) == mBlockKey.curve &&
+               fields.CMIDICCSetting::GetMin() == mBlockKey.min && fields.CMIDICCSetting::GetMax() == mBlockKey.max;
+    }
+    return static_cast<int>(setting->GetCurve()) == mBlockKey.curve && setting->GetMin() == mBlockKey.min &&
+           setting->GetMax() == mBlockKey.max;
+}
+
 void CVST3ParamAdapter::SetBlockValue(double normalized)
 {
     if (std::isnan(normalized))
         return;
-    const SConversionKey key = GetConversionKey();
-    const bool sameKey = mBlockKeyValid && key == mBlockKey;
+    const bool sameKey = mBlockKeyValid && IsBlockKey();
     // Both conversions are functions of the point, the value and the key alone, so the same
     // three give the same outcome: the value stays.
     if (sameKey && normalized == mLastPoint && GetValue() == mLastPointValue)
@@ -355,6 +384,7 @@ void CVST3ParamAdapter::SetBlockValue(double normalized)
     }
     if (!sameKey)
     {
+        const SConversionKey key = GetConversionKey();
         if (key.setting != nullptr)
             mBlockConversions.emplace(*key.info, *key.setting);
         mBlockKey = key;
@@ -363,7 +393,8 @@ void CVST3ParamAdapter::SetBlockValue(double normalized)
         mBlockKeyValid = GetConversionKey() == key;
     }
     mLastPoint = normalized;
-    mLastPointValue = TakeNormalizedWith(normalized, key.setting != nullptr ? &*mBlockConversions : nullptr, true);
+    mLastPointValue =
+        TakeNormalizedWith(normalized, mBlockKey.setting != nullptr ? &*mBlockConversions : nullptr, true);
 }
 
 void CVST3ParamAdapter::SetPlainValue(double plain)

@@ -294,6 +294,8 @@ private:
         bool operator==(const SConversionKey&) const = default;
     };
     SConversionKey GetConversionKey() const noexcept;
+    /** Whether the conversion key now is mBlockKey; for SetBlockValue. */
+    bool IsBlockKey() const noexcept;
     /** TakeNormalized through the conversions given (null: no setting, the whole range); point:
         for SetBlockValue (ExchangeValue). */
     double TakeNormalizedWith(double normalized, const Velmor::DataModel::Objects::CSettingConversions* conversions,

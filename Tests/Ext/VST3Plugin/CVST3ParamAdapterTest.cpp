@@ -673,6 +673,43 @@ TEST(CVST3ParamsAdapter, EveryWayAValueChangesRaisesTheChangeCount)
     EXPECT_EQ(inputs.GetItem(1).GetValue(), 50.0);
 }
 
+TEST(CVST3ParamsAdapter, APointOnTheValueItHoldsStoresNothing)
+{
+    // A stepped parameter's small moves land on the step it holds: no store, so no mark for the
+    // internals to read and no notice; a point past the half step stores the next one. The
+    // host's own value (SetNormalizedValue) leaves the same.
+    TList<CParamInfo, IConstParamInfo> params;
+    for (int i = 0; i < 2; ++i)
+        params.items.emplace_back(EParamType::Integer, "Steps", "", "", nullptr, 0.0, 4.0, 2.0);
+    CVST3ParamsAdapter inputs(params, nullptr, 0);
+    SObserved block(inputs.GetAdapter(0));
+    SObserved host(inputs.GetAdapter(1));
+    const struct
+    {
+        double normalized;
+        double value;
+        std::uint64_t marks;
+    } points[] = {
+        {0.5, 2.0, 0}, {0.55, 2.0, 0}, {0.6, 2.0, 0}, {0.65, 3.0, 3}, {0.7, 3.0, 0}, {0.0, 0.0, 3}, {-1.0, 0.0, 0},
+    };
+    (void)inputs.TakeStoreMarks(0);
+    int changes = 0;
+    for (const auto& p : points)
+    {
+        SCOPED_TRACE(p.normalized);
+        inputs.BeginHostPoints();
+        inputs.GetAdapter(0).SetBlockValue(p.normalized);
+        inputs.EndHostPoints();
+        inputs.GetAdapter(1).SetNormalizedValue(p.normalized);
+        EXPECT_EQ(inputs.GetAdapter(0).GetValue(), p.value);
+        EXPECT_EQ(inputs.GetAdapter(1).GetValue(), p.value);
+        EXPECT_EQ(inputs.TakeStoreMarks(0), p.marks);
+        changes += p.marks != 0 ? 1 : 0;
+        EXPECT_EQ(block.changed.count, changes);
+        EXPECT_EQ(host.changed.count, changes);
+    }
+}
+
 TEST(CVST3ParamsAdapter, MarkedValuesReadTogetherAreTheItemsValues)
 {
     TList<CParamInfo, IConstParamInfo> params;
