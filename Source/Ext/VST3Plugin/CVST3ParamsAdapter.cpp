@@ -22,7 +22,10 @@ void DeliverAll(CVST3AdapterArray& adapters)
 CVST3AdapterArray::CVST3AdapterArray(const CParamInfos& params, const CMIDICCSettings* settings,
                                      Velmor::Platform::VST3::ParamID firstIdentifier, CVST3EditRoute* route,
                                      CVST3NoticeHold* hold)
-    : mCount(std::max(params.GetCount(), 0)), mAdapters(std::make_unique<CVST3ParamAdapter[]>(mCount))
+    : mCount(std::max(params.GetCount(), 0)),
+      // None for an empty collection: an array of none of these aligned adapters would still be a
+      // block, held only by a pointer past its end.
+      mAdapters(mCount > 0 ? std::make_unique<CVST3ParamAdapter[]>(static_cast<std::size_t>(mCount)) : nullptr)
 {
     for (int j = 0; j < mCount; ++j)
     {
