@@ -78,8 +78,16 @@ CSettingConversions::CSettingConversions(const IConstParamInfo& info,
     : mMapper(info.GetPositionMapper()), mDefault(info.GetDefaultValue())
 {
     // Both kinds are final: the cast finds exactly the mappers whose conversions these are.
-    mLinear = dynamic_cast<const CLinearPositionMapper*>(mMapper);
-    mLog = dynamic_cast<const CLogPositionMapper*>(mMapper);
+    if (const auto* linear = dynamic_cast<const CLinearPositionMapper*>(mMapper))
+    {
+        mShape = linear->GetShape();
+        mShapeKind = EShape::Linear;
+    }
+    else if (const auto* log = dynamic_cast<const CLogPositionMapper*>(mMapper))
+    {
+        mShape = log->GetShape();
+        mShapeKind = EShape::Log;
+    }
     GetParamValueCurveFunctions(setting.GetCurve(), mCurve, mInverse);
     mCurve = UnlessIdentity(mCurve);
     mInverse = UnlessIdentity(mInverse);

@@ -50,11 +50,18 @@ private:
     double ToPosition(double value) const noexcept;
     double ToValue(double position) const noexcept;
 
+    enum class EShape : unsigned char
+    {
+        Other,
+        Linear,
+        Log
+    };
+
     const IParamPositionMapper* mMapper = nullptr;
-    // The mapper again when it is of one of these kinds, whose conversions are called by name
-    // (the same arithmetic without the call through the interface).
-    const CLinearPositionMapper* mLinear = nullptr;
-    const CLogPositionMapper* mLog = nullptr;
+    // A linear or logarithmic mapper's shape, kept: the same arithmetic without the call through
+    // the interface nor a visit to the mapper.
+    SMapperShape mShape;
+    EShape mShapeKind = EShape::Other;
     // Null for the identity, which is skipped.
     const Math::IFunction* mCurve = nullptr;
     const Math::IFunction* mInverse = nullptr;
@@ -105,19 +112,19 @@ inline double ApplyCurve(const Math::IFunction* function, double x) noexcept
 
 inline double CSettingConversions::ToPosition(double value) const noexcept
 {
-    if (mLinear != nullptr)
-        return mLinear->CLinearPositionMapper::ValueToPosition(value);
-    if (mLog != nullptr)
-        return mLog->CLogPositionMapper::ValueToPosition(value);
+    if (mShapeKind == EShape::Linear)
+        return LinearValueToPosition(mShape, value);
+    if (mShapeKind == EShape::Log)
+        return LogValueToPosition(mShape, value);
     return mMapper->ValueToPosition(value);
 }
 
 inline double CSettingConversions::ToValue(double position) const noexcept
 {
-    if (mLinear != nullptr)
-        return mLinear->CLinearPositionMapper::PositionToValue(position);
-    if (mLog != nullptr)
-        return mLog->CLogPositionMapper::PositionToValue(position);
+    if (mShapeKind == EShape::Linear)
+        return LinearPositionToValue(mShape, position);
+    if (mShapeKind == EShape::Log)
+        return LogPositionToValue(mShape, position);
     return mMapper->PositionToValue(position);
 }
 
