@@ -359,9 +359,9 @@ bool CVST3ParamAdapter::IsBlockKey() const noexcept
         return false;
     if (setting == nullptr)
         return true;
-    if (setting == mSettingGiven && mSettingFields != nullptr)
+    if (mBlockKeyFields != nullptr) // the setting given at setup, as the key was made
     {
-        const Velmor::Audio::Plugin::CMIDICCSetting& fields = *mSettingFields;
+        const Velmor::Audio::Plugin::CMIDICCSetting& fields = *mBlockKeyFields;
         return static_cast<int>(fields.CMIDICCSetting::GetCurve()) == mBlockKey.curve &&
                fields.CMIDICCSetting::GetMin() == mBlockKey.min && fields.CMIDICCSetting::GetMax() == mBlockKey.max;
     }
@@ -388,6 +388,7 @@ void CVST3ParamAdapter::SetBlockValue(double normalized)
         if (key.setting != nullptr)
             mBlockConversions.emplace(*key.info, *key.setting);
         mBlockKey = key;
+        mBlockKeyFields = key.setting != nullptr && key.setting == mSettingGiven ? mSettingFields : nullptr;
         // A setting that changed while it was read may have given a mix of old and new: made
         // again at the next point, which does not count as a repeat either.
         mBlockKeyValid = GetConversionKey() == key;

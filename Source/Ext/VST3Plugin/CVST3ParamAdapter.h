@@ -349,37 +349,42 @@ private:
 
     static constexpr double kNoHostValue = -1.0;
 
-    // What a block's points leave alone first; then, from a line of their own, the fields each
-    // point reads or writes, together: the adapters of a block are many and touched once each,
-    // so every line a point touches is one more miss.
+    // What a block's points leave alone first; then, each group on a line of its own, the fields
+    // a point reads or writes: the adapters of a block are many and touched once each, so every
+    // line a point touches is one more miss.
     std::atomic<Velmor::Platform::VST3::IComponentHandler*> mHandler{nullptr};
     // The handler that was sent the open gesture's beginEdit, null when none was.
     std::atomic<Velmor::Platform::VST3::IComponentHandler*> mEditHandler{nullptr};
     std::unique_ptr<Velmor::DataModel::Objects::CParamInfo> mOwnInfo;
     std::atomic<SEvents*> mEvents{nullptr};
     std::atomic<int> mCapturing{0}; // kHostGesture | kBlockGesture
-
-    alignas(64) std::atomic<double> mValue{0.0};
-    std::atomic<double> mHostValue{kNoHostValue};       // normalized, or kNoHostValue
-    std::atomic<const IConstParamInfo*> mInfo{nullptr}; // mOwnInfo's or a borrowed one
-    std::atomic<const Velmor::Audio::Plugin::IMIDICCSetting*> mSetting{nullptr};
     // The setting given at setup once more, as the class it is when that is the framework's own
-    // (its fields are then read inline), else null; the adapter reads it while mSetting is it.
+    // (its fields are then read inline), else null.
     const Velmor::Audio::Plugin::IMIDICCSetting* mSettingGiven = nullptr;
     const Velmor::Audio::Plugin::CMIDICCSetting* mSettingFields = nullptr;
+
+    // The conversions' key: what they read and the key the block's points were converted for
+    // (a moving point compares the key instead of reading the description and placing the
+    // setting's sub-range again), with the setting's fields to read inline when it has them.
+    alignas(64) std::atomic<const IConstParamInfo*> mInfo{nullptr}; // mOwnInfo's or a borrowed one
+    std::atomic<const Velmor::Audio::Plugin::IMIDICCSetting*> mSetting{nullptr};
+    SConversionKey mBlockKey;
+    const Velmor::Audio::Plugin::CMIDICCSetting* mBlockKeyFields = nullptr;
+
+    // The value, its stores and notices, and the last block point with the value it left (both
+    // touched only by SetBlockValue).
+    alignas(64) std::atomic<double> mValue{0.0};
+    std::atomic<double> mHostValue{kNoHostValue}; // normalized, or kNoHostValue
     CVST3EditRoute* mRoute = nullptr;
     CVST3NoticeHold* mHold = nullptr;
+    double mLastPoint = kNoHostValue;
+    double mLastPointValue = 0.0;
     ParamID mIdentifier = 0;
     std::atomic<std::uint32_t> mHeld{0};
     Velmor::System::CChangeBits mPendingOutput;
     bool mBlockKeyValid = false;
-    // The last block point, the value it left, and the key its conversions were made for (a
-    // moving point compares the key instead of reading the description and placing the
-    // setting's sub-range again); touched only by SetBlockValue.
-    double mLastPoint = kNoHostValue;
-    double mLastPointValue = 0.0;
-    SConversionKey mBlockKey;
-    std::optional<Velmor::DataModel::Objects::CSettingConversions> mBlockConversions;
+
+    alignas(64) std::optional<Velmor::DataModel::Objects::CSettingConversions> mBlockConversions;
 };
 
 } // namespace VelmorExt::VST3Plugin
