@@ -365,9 +365,12 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
         const int32 points = queue->getPointCount();
         int32 offset = 0;
         ParamValue value = 0.0;
-        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk &&
-            id < static_cast<ParamID>(inputs.GetCount()))
-            inputs.GetAdapter(static_cast<int>(id)).SetBlockValue(value); // limits it
+        if (id < static_cast<ParamID>(inputs.GetCount()))
+        {
+            if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk)
+                inputs.GetAdapter(static_cast<int>(id)).SetBlockValue(value); // limits it
+            continue; // the controllers' and program changes' identifiers follow the outputs'
+        }
 
         int channel = 0;
         int controller = 0;
