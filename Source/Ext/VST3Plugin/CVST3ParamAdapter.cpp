@@ -3,13 +3,16 @@
 #include "Platform/VST3/IComponentHandler.h"
 #include "Platform/VST3/IParamValueQueue.h"
 #include "Platform/VST3/IParameterChanges.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CInputMIDICCSetting.h"
 #include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 #include "Velmor/DataModel/Objects/Params/MIDIControllerConversions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 
 namespace VelmorExt::VST3Plugin
 {
@@ -44,7 +47,24 @@ void CVST3EditRoute::SetMarkedRange(VST3::ParamID firstIdentifier, int count)
 {
     mFirstMarked = firstIdentifier;
     mMarkedCount = static_cast<std::size_t>(std::max(count, 0));
-    mStoreMarks = std::vector<std::atomic<std::uint64_t>>((mMarkedCount + 63) / 64);
+    mMarks = std::vector<SMarkWord>((mMarkedCount + 63) / 64);
+}
+
+void CVST3EditRoute::EndPoints() noexcept
+{
+    mTakingPoints = false;
+    if (mPointStores == 0)
+        return;
+    // As NoteValueStore orders them: every value stored before its mark (release), every mark
+    // set before the count that tells a reader to look.
+    for (SMarkWord& word : mMarks)
+        if (word.points != 0)
+        {
+            word.stored.fetch_or(word.points, std::memory_order_release);
+            word.points = 0;
+        }
+    mValueStores.fetch_add(mPointStores, std::memory_order_release);
+    mPointStores = 0;
 }
 
 bool CVST3EditRoute::AddBlockPoint(VST3::ParamID id, double normalized) noexcept
@@ -81,6 +101,12 @@ void CVST3ParamAdapter::Setup(ParamID identifier, const IConstParamInfo& info,
     mHold = hold;
     mInfo.store(&info, std::memory_order_release);
     mSetting.store(setting, std::memory_order_release);
+    mSettingGiven = setting;
+    // Only these two classes, whose getters are the base's own: a class of its own may read
+    // its fields otherwise.
+    const bool own = setting != nullptr && (typeid(*setting) == typeid(Velmor::Audio::Plugin::CMIDICCSetting) ||
+                                            typeid(*setting) == typeid(Velmor::Audio::Plugin::CInputMIDICCSetting));
+    mSettingFields = own ? dynamic_cast<const Velmor::Audio::Plugin::CMIDICCSetting*>(setting) : nullptr;
     mRoute = route;
     mValue.store(info.GetDefaultValue(), std::memory_order_release);
 }
@@ -117,10 +143,10 @@ double CVST3ParamAdapter::ToPlain(double normalized) const noexcept
     return Objects::NormalizedToParamValue(Info(), normalized, GetValue());
 }
 
-void CVST3ParamAdapter::Store(double plain)
+void CVST3ParamAdapter::Store(double plain, bool point)
 {
     ForgetHostValue();
-    const double old = ExchangeValue(plain);
+    const double old = ExchangeValue(plain, point);
     if (old != plain)
         NotifyValueChanged();
 }
@@ -129,7 +155,13 @@ void CVST3ParamAdapter::NotifyValueChanged()
 {
     if (IsHeld())
     {
-        mHeld.fetch_or(kHeldValue, std::memory_order_release);
+        // A value notice still held needs no second mark, and the locked operation is spared
+        // for every block but the first after a delivery. Sound because the value's exchange,
+        // this look, the deliverer's exchange of the notices and its listeners' reading of the
+        // value are all sequentially consistent: a look that still sees the mark comes before
+        // the exchange that clears it, so the listeners it calls read this value or a later one.
+        if ((mHeld.load(std::memory_order_seq_cst) & kHeldValue) == 0)
+            mHeld.fetch_or(kHeldValue, std::memory_order_seq_cst);
         mHold->MarkHeld();
         return;
     }
@@ -157,7 +189,7 @@ void CVST3ParamAdapter::DeliverHeldNotices()
 {
     if (mHeld.load(std::memory_order_relaxed) == 0)
         return;
-    const std::uint32_t held = mHeld.exchange(0, std::memory_order_acquire);
+    const std::uint32_t held = mHeld.exchange(0, std::memory_order_seq_cst); // NotifyValueChanged
     std::uint32_t changes = held / kHeldGestureUnit;
     bool begin = (held & kHeldFirstIsEnd) == 0;
     // The values went with the first gesture held, inside it: after its begin, before its end.
@@ -267,11 +299,22 @@ double CVST3ParamAdapter::TakeNormalized(double normalized)
     return TakeNormalizedWith(normalized, conversions ? &*conversions : nullptr);
 }
 
-double CVST3ParamAdapter::TakeNormalizedWith(double normalized, const Objects::CSettingConversions* conversions)
+double CVST3ParamAdapter::TakeNormalizedWith(double normalized, const Objects::CSettingConversions* conversions,
+                                             bool point)
 {
     DropPendingOutput();
     normalized = LimitNormalized(normalized, 0.0);
     const double current = GetValue();
+    const double plain = conversions != nullptr ? conversions->ToParamValue(normalized)
+                                                : Objects::NormalizedToParamValue(Info(), normalized, current);
+    // The value it holds, to the bit (a stepped parameter's small moves): storing it again
+    // would change nothing, so neither the test below nor the store is needed.
+    if (std::bit_cast<std::uint64_t>(plain) == std::bit_cast<std::uint64_t>(current))
+    {
+        ForgetHostValue();
+        return current;
+    }
+    // The current value's own normalized keeps it, whatever it converts back to.
     const double known =
         conversions != nullptr ? conversions->ToNormalized(current) : Objects::ParamValueToNormalized(Info(), current);
     if (normalized == known)
@@ -279,9 +322,7 @@ double CVST3ParamAdapter::TakeNormalizedWith(double normalized, const Objects::C
         ForgetHostValue();
         return current;
     }
-    const double plain = conversions != nullptr ? conversions->ToParamValue(normalized)
-                                                : Objects::NormalizedToParamValue(Info(), normalized, current);
-    Store(plain);
+    Store(plain, point);
     return plain;
 }
 
@@ -290,7 +331,15 @@ CVST3ParamAdapter::SConversionKey CVST3ParamAdapter::GetConversionKey() const no
     SConversionKey key;
     key.info = mInfo.load(std::memory_order_acquire);
     key.setting = mSetting.load(std::memory_order_acquire);
-    if (key.setting != nullptr)
+    if (key.setting != nullptr && key.setting == mSettingGiven && mSettingFields != nullptr)
+    {
+        // The same reads, by name: each is a relaxed load of the field.
+        const Velmor::Audio::Plugin::CMIDICCSetting& fields = *mSettingFields;
+        key.curve = static_cast<int>(fields.CMIDICCSetting::GetCurve());
+        key.min = fields.CMIDICCSetting::GetMin();
+        key.max = fields.CMIDICCSetting::GetMax();
+    }
+    else if (key.setting != nullptr)
     {
         key.curve = static_cast<int>(key.setting->GetCurve());
         key.min = key.setting->GetMin();
@@ -299,12 +348,32 @@ CVST3ParamAdapter::SConversionKey CVST3ParamAdapter::GetConversionKey() const no
     return key;
 }
 
+bool CVST3ParamAdapter::IsBlockKey() const noexcept
+{
+    // GetConversionKey() == mBlockKey, each field read only while the ones before agree; with
+    // no setting both keys hold zeros for the rest.
+    if (mInfo.load(std::memory_order_acquire) != mBlockKey.info)
+        return false;
+    const Velmor::Audio::Plugin::IMIDICCSetting* setting = mSetting.load(std::memory_order_acquire);
+    if (setting != mBlockKey.setting)
+        return false;
+    if (setting == nullptr)
+        return true;
+    if (mBlockKeyFields != nullptr) // the setting given at setup, as the key was made
+    {
+        const Velmor::Audio::Plugin::CMIDICCSetting& fields = *mBlockKeyFields;
+        return static_cast<int>(fields.CMIDICCSetting::GetCurve()) == mBlockKey.curve &&
+               fields.CMIDICCSetting::GetMin() == mBlockKey.min && fields.CMIDICCSetting::GetMax() == mBlockKey.max;
+    }
+    return static_cast<int>(setting->GetCurve()) == mBlockKey.curve && setting->GetMin() == mBlockKey.min &&
+           setting->GetMax() == mBlockKey.max;
+}
+
 void CVST3ParamAdapter::SetBlockValue(double normalized)
 {
     if (std::isnan(normalized))
         return;
-    const SConversionKey key = GetConversionKey();
-    const bool sameKey = mBlockKeyValid && key == mBlockKey;
+    const bool sameKey = mBlockKeyValid && IsBlockKey();
     // Both conversions are functions of the point, the value and the key alone, so the same
     // three give the same outcome: the value stays.
     if (sameKey && normalized == mLastPoint && GetValue() == mLastPointValue)
@@ -315,15 +384,18 @@ void CVST3ParamAdapter::SetBlockValue(double normalized)
     }
     if (!sameKey)
     {
+        const SConversionKey key = GetConversionKey();
         if (key.setting != nullptr)
             mBlockConversions.emplace(*key.info, *key.setting);
         mBlockKey = key;
+        mBlockKeyFields = key.setting != nullptr && key.setting == mSettingGiven ? mSettingFields : nullptr;
         // A setting that changed while it was read may have given a mix of old and new: made
         // again at the next point, which does not count as a repeat either.
         mBlockKeyValid = GetConversionKey() == key;
     }
     mLastPoint = normalized;
-    mLastPointValue = TakeNormalizedWith(normalized, key.setting != nullptr ? &*mBlockConversions : nullptr);
+    mLastPointValue =
+        TakeNormalizedWith(normalized, mBlockKey.setting != nullptr ? &*mBlockConversions : nullptr, true);
 }
 
 void CVST3ParamAdapter::SetPlainValue(double plain)

@@ -16,6 +16,7 @@
 
 namespace Velmor::Audio::Plugin
 {
+class CMIDICCSetting;
 class IMIDICCSetting;
 }
 
@@ -75,16 +76,30 @@ public:
     {
         const std::size_t index = static_cast<std::size_t>(id - mFirstMarked);
         if (index < mMarkedCount)
-            mStoreMarks[index / 64].fetch_or(std::uint64_t(1) << (index % 64), std::memory_order_release);
+            mMarks[index / 64].stored.fetch_or(std::uint64_t(1) << (index % 64), std::memory_order_release);
         mValueStores.fetch_add(1, std::memory_order_release);
     }
+    /** The stores of a block's host points (NotePointStore) are marked and counted together, at
+        EndPoints, not with a locked operation each. [the thread that runs the blocks] */
+    void BeginPoints() noexcept { mTakingPoints = true; }
+    void EndPoints() noexcept;
+    /** Whether the points' stores are being gathered; read only where BeginPoints was called. */
+    bool IsTakingPoints() const noexcept { return mTakingPoints; }
+    /** NoteValueStore for a store between BeginPoints and EndPoints, on their thread. */
+    void NotePointStore(Velmor::Platform::VST3::ParamID id) noexcept
+    {
+        const std::size_t index = static_cast<std::size_t>(id - mFirstMarked);
+        if (index < mMarkedCount)
+            mMarks[index / 64].points |= std::uint64_t(1) << (index % 64);
+        ++mPointStores;
+    }
     std::uint64_t GetValueStores() const noexcept { return mValueStores.load(std::memory_order_acquire); }
-    int GetStoreMarkWords() const noexcept { return static_cast<int>(mStoreMarks.size()); }
+    int GetStoreMarkWords() const noexcept { return static_cast<int>(mMarks.size()); }
     /** The marks of adapters firstIdentifier + 64 * word ... set since the word's last take;
         cleared. The load first spares a quiet word the locked exchange. [one reader] */
     std::uint64_t TakeStoreMarks(int word) noexcept
     {
-        std::atomic<std::uint64_t>& marks = mStoreMarks[static_cast<std::size_t>(word)];
+        std::atomic<std::uint64_t>& marks = mMarks[static_cast<std::size_t>(word)].stored;
         return marks.load(std::memory_order_relaxed) != 0 ? marks.exchange(0, std::memory_order_acquire) : 0;
     }
 
@@ -97,7 +112,15 @@ private:
     std::atomic<std::uint64_t> mValueStores{0};
     Velmor::Platform::VST3::ParamID mFirstMarked = 0;
     std::size_t mMarkedCount = 0;
-    std::vector<std::atomic<std::uint64_t>> mStoreMarks;
+    struct SMarkWord
+    {
+        std::atomic<std::uint64_t> stored{0};
+        // The points' stores until EndPoints: the blocks' thread's own.
+        std::uint64_t points = 0;
+    };
+    std::vector<SMarkWord> mMarks;
+    bool mTakingPoints = false; // the blocks' thread's own
+    std::uint64_t mPointStores = 0;
 };
 
 /** Holds back the notices (value changes, gesture begins and ends) the adapters raise on the
@@ -189,7 +212,8 @@ public:
     void DetachSetting() noexcept { mSetting.store(nullptr, std::memory_order_release); }
 
     Velmor::Core::IEventProvider* GetValueChangedEventProvider() override { return &Events().valueChanged; }
-    double GetValue() const override { return mValue.load(std::memory_order_acquire); }
+    /** Sequentially consistent, as a listener of held notices reads it (NotifyValueChanged). */
+    double GetValue() const override { return mValue.load(std::memory_order_seq_cst); }
     const IConstParamInfo& GetInfo() const override { return Info(); }
     const Velmor::DataModel::IConstObjectInfo& GetObjectInfo() const override { return Info(); }
     /** A framework edit, limited to the range like a host value (LimitToParamRange, a NaN
@@ -254,7 +278,7 @@ private:
     {
         return mRoute != nullptr ? mRoute->GetWay() : CVST3EditRoute::EWay::Host;
     }
-    void Store(double plain);
+    void Store(double plain, bool point = false);
     /** SetNormalizedValue's work on a number: the value it leaves, kept or stored. */
     double TakeNormalized(double normalized);
 
@@ -270,8 +294,12 @@ private:
         bool operator==(const SConversionKey&) const = default;
     };
     SConversionKey GetConversionKey() const noexcept;
-    /** TakeNormalized through the conversions given (null: no setting, the whole range). */
-    double TakeNormalizedWith(double normalized, const Velmor::DataModel::Objects::CSettingConversions* conversions);
+    /** Whether the conversion key now is mBlockKey; for SetBlockValue. */
+    bool IsBlockKey() const noexcept;
+    /** TakeNormalized through the conversions given (null: no setting, the whole range); point:
+        for SetBlockValue (ExchangeValue). */
+    double TakeNormalizedWith(double normalized, const Velmor::DataModel::Objects::CSettingConversions* conversions,
+                              bool point = false);
     void ForgetHostValue() noexcept { mHostValue.store(kNoHostValue, std::memory_order_release); }
     /** A host value overrules an edit still to go out. The locked clear only when one is: an
         edit marked after the look is one marked after the clear, as it could have been anyway. */
@@ -280,12 +308,19 @@ private:
         if (mPendingOutput.IsSet())
             mPendingOutput.Clear();
     }
-    /** Every store of the value: the old one back, the route's store count raised. */
-    double ExchangeValue(double plain) noexcept
+    /** Every store of the value: the old one back, the route's store count raised; for a block
+        point while the route gathers the points' stores, with the others at their end. The
+        exchange is sequentially consistent for NotifyValueChanged's look at the held notices. */
+    double ExchangeValue(double plain, bool point = false) noexcept
     {
-        const double old = mValue.exchange(plain, std::memory_order_acq_rel);
+        const double old = mValue.exchange(plain, std::memory_order_seq_cst);
         if (mRoute != nullptr)
-            mRoute->NoteValueStore(mIdentifier);
+        {
+            if (point && mRoute->IsTakingPoints())
+                mRoute->NotePointStore(mIdentifier);
+            else
+                mRoute->NoteValueStore(mIdentifier);
+        }
         return old;
     }
 
@@ -314,29 +349,42 @@ private:
 
     static constexpr double kNoHostValue = -1.0;
 
-    ParamID mIdentifier = 0;
+    // What a block's points leave alone first; then, each group on a line of its own, the fields
+    // a point reads or writes: the adapters of a block are many and touched once each, so every
+    // line a point touches is one more miss.
     std::atomic<Velmor::Platform::VST3::IComponentHandler*> mHandler{nullptr};
     // The handler that was sent the open gesture's beginEdit, null when none was.
     std::atomic<Velmor::Platform::VST3::IComponentHandler*> mEditHandler{nullptr};
-    std::atomic<const IConstParamInfo*> mInfo{nullptr}; // mOwnInfo's or a borrowed one
     std::unique_ptr<Velmor::DataModel::Objects::CParamInfo> mOwnInfo;
-    std::atomic<const Velmor::Audio::Plugin::IMIDICCSetting*> mSetting{nullptr};
-    CVST3EditRoute* mRoute = nullptr;
-    CVST3NoticeHold* mHold = nullptr;
-    std::atomic<std::uint32_t> mHeld{0};
     std::atomic<SEvents*> mEvents{nullptr};
     std::atomic<int> mCapturing{0}; // kHostGesture | kBlockGesture
-    Velmor::System::CChangeBits mPendingOutput;
-    std::atomic<double> mValue{0.0};
+    // The setting given at setup once more, as the class it is when that is the framework's own
+    // (its fields are then read inline), else null.
+    const Velmor::Audio::Plugin::IMIDICCSetting* mSettingGiven = nullptr;
+    const Velmor::Audio::Plugin::CMIDICCSetting* mSettingFields = nullptr;
+
+    // The conversions' key: what they read and the key the block's points were converted for
+    // (a moving point compares the key instead of reading the description and placing the
+    // setting's sub-range again), with the setting's fields to read inline when it has them.
+    alignas(64) std::atomic<const IConstParamInfo*> mInfo{nullptr}; // mOwnInfo's or a borrowed one
+    std::atomic<const Velmor::Audio::Plugin::IMIDICCSetting*> mSetting{nullptr};
+    SConversionKey mBlockKey;
+    const Velmor::Audio::Plugin::CMIDICCSetting* mBlockKeyFields = nullptr;
+
+    // The value, its stores and notices, and the last block point with the value it left (both
+    // touched only by SetBlockValue).
+    alignas(64) std::atomic<double> mValue{0.0};
     std::atomic<double> mHostValue{kNoHostValue}; // normalized, or kNoHostValue
-    // The last block point, the value it left, and the key its conversions were made for (a
-    // moving point compares the key instead of reading the description and placing the
-    // setting's sub-range again); touched only by SetBlockValue.
+    CVST3EditRoute* mRoute = nullptr;
+    CVST3NoticeHold* mHold = nullptr;
     double mLastPoint = kNoHostValue;
     double mLastPointValue = 0.0;
-    SConversionKey mBlockKey;
+    ParamID mIdentifier = 0;
+    std::atomic<std::uint32_t> mHeld{0};
+    Velmor::System::CChangeBits mPendingOutput;
     bool mBlockKeyValid = false;
-    std::optional<Velmor::DataModel::Objects::CSettingConversions> mBlockConversions;
+
+    alignas(64) std::optional<Velmor::DataModel::Objects::CSettingConversions> mBlockConversions;
 };
 
 } // namespace VelmorExt::VST3Plugin

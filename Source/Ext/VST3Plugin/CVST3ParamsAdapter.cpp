@@ -3,6 +3,7 @@
 #include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace VelmorExt::VST3Plugin
 {
@@ -21,7 +22,10 @@ void DeliverAll(CVST3AdapterArray& adapters)
 CVST3AdapterArray::CVST3AdapterArray(const CParamInfos& params, const CMIDICCSettings* settings,
                                      Velmor::Platform::VST3::ParamID firstIdentifier, CVST3EditRoute* route,
                                      CVST3NoticeHold* hold)
-    : mCount(std::max(params.GetCount(), 0)), mAdapters(std::make_unique<CVST3ParamAdapter[]>(mCount))
+    : mCount(std::max(params.GetCount(), 0)),
+      // None for an empty collection: an array of none of these aligned adapters would still be a
+      // block, held only by a pointer past its end.
+      mAdapters(mCount > 0 ? std::make_unique<CVST3ParamAdapter[]>(static_cast<std::size_t>(mCount)) : nullptr)
 {
     for (int j = 0; j < mCount; ++j)
     {
@@ -36,6 +40,17 @@ CVST3ParamsAdapter::CVST3ParamsAdapter(const CParamInfos& params, const CMIDICCS
     : mAdapters(params, settings, firstIdentifier, &mRoute, hold)
 {
     mRoute.SetMarkedRange(firstIdentifier, params.GetCount());
+}
+
+bool CVST3ParamsAdapter::ReadMarkedValues(int word, std::uint64_t marks, double* values) const noexcept
+{
+    const int count = mAdapters.GetCount();
+    for (; marks != 0; marks &= marks - 1)
+    {
+        const int index = word * 64 + std::countr_zero(marks);
+        *values++ = index < count ? mAdapters[index].GetValue() : 0.0;
+    }
+    return true;
 }
 
 void CVST3ParamsAdapter::KeepDescriptions()

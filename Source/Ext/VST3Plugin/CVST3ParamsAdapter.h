@@ -62,6 +62,8 @@ public:
     /** Every adapter's store marks it (index i: bit i % 64 of word i / 64). */
     int GetStoreMarkWords() const noexcept override { return mRoute.GetStoreMarkWords(); }
     std::uint64_t TakeStoreMarks(int word) noexcept override { return mRoute.TakeStoreMarks(word); }
+    /** The adapters' values read straight, without two calls through the interfaces each. */
+    bool ReadMarkedValues(int word, std::uint64_t marks, double* values) const noexcept override;
     CVST3ParamAdapter& GetAdapter(int index) noexcept { return mAdapters[index]; }
     const CVST3ParamAdapter& GetAdapter(int index) const noexcept { return mAdapters[index]; }
 
@@ -81,6 +83,11 @@ public:
 
     /** Every adapter delivers its held notices (CVST3ParamAdapter::DeliverHeldNotices). */
     void DeliverHeldNotices();
+
+    /** The block's host points go to the adapters (SetBlockValue) between these two: their
+        stores are marked and counted at the end, all at once. [audio thread] */
+    void BeginHostPoints() noexcept { mRoute.BeginPoints(); }
+    void EndHostPoints() noexcept { mRoute.EndPoints(); }
 
     /** Edits on the calling thread go to these output changes until EndBlock; the edits made
         on other threads since the last block go at offset 0. Called after the block's host

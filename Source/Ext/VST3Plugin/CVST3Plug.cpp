@@ -355,6 +355,7 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
     bool added = false;
     const int32 queues = changes != nullptr ? changes->getParameterCount() : 0;
     CVST3ParamsAdapter& inputs = mController->GetInputAdapters();
+    inputs.BeginHostPoints();
     for (int32 q = 0; q < queues; ++q)
     {
         IParamValueQueue* queue = changes->getParameterData(q);
@@ -364,9 +365,12 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
         const int32 points = queue->getPointCount();
         int32 offset = 0;
         ParamValue value = 0.0;
-        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk &&
-            id < static_cast<ParamID>(inputs.GetCount()))
-            inputs.GetAdapter(static_cast<int>(id)).SetBlockValue(value); // limits it
+        if (id < static_cast<ParamID>(inputs.GetCount()))
+        {
+            if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk)
+                inputs.GetAdapter(static_cast<int>(id)).SetBlockValue(value); // limits it
+            continue; // the controllers' and program changes' identifiers follow the outputs'
+        }
 
         int channel = 0;
         int controller = 0;
@@ -381,6 +385,7 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
             added = mMIDIBuffer.Add(mScratchEvent) || added;
         }
     }
+    inputs.EndHostPoints();
     return added;
 }
 

@@ -641,6 +641,23 @@ TEST(CVST3ParamsAdapter, EveryWayAValueChangesRaisesTheChangeCount)
         {"host value", 2, [&] { inputs.GetAdapter(1).SetNormalizedValue(0.75); }},
         {"plain value", 1, [&] { inputs.GetAdapter(0).SetPlainValue(-3.0); }},
         {"edit from another thread", 1, [&] { std::thread([&] { inputs.GetItem(0).SetValue(-6.0); }).join(); }},
+        {"block points", 3,
+         [&] {
+             // Marked and counted together when the block's points are all taken.
+             const std::uint64_t before = count->GetParamChangeCount();
+             inputs.BeginHostPoints();
+             inputs.GetAdapter(0).SetBlockValue(0.25);
+             inputs.GetAdapter(1).SetBlockValue(0.5);
+             EXPECT_EQ(count->GetParamChangeCount(), before);
+             inputs.EndHostPoints();
+         }},
+        {"block point again, nothing new", 0,
+         [&] {
+             inputs.BeginHostPoints();
+             inputs.GetAdapter(1).SetBlockValue(0.5);
+             inputs.EndHostPoints();
+         }},
+        {"edit from another thread", 1, [&] { std::thread([&] { inputs.GetItem(0).SetValue(-6.0); }).join(); }},
     };
     (void)count->TakeStoreMarks(0);
     for (const auto& w : ways)
@@ -648,12 +665,78 @@ TEST(CVST3ParamsAdapter, EveryWayAValueChangesRaisesTheChangeCount)
         SCOPED_TRACE(w.way);
         const std::uint64_t before = count->GetParamChangeCount();
         w.change();
-        EXPECT_GT(count->GetParamChangeCount(), before);
+        EXPECT_EQ(count->GetParamChangeCount() > before, w.marks != 0);
         EXPECT_EQ(count->TakeStoreMarks(0), w.marks);
         EXPECT_EQ(count->TakeStoreMarks(0), 0u); // taken once
     }
     EXPECT_EQ(inputs.GetItem(0).GetValue(), -6.0);
-    EXPECT_EQ(inputs.GetItem(1).GetValue(), 75.0);
+    EXPECT_EQ(inputs.GetItem(1).GetValue(), 50.0);
+}
+
+TEST(CVST3ParamsAdapter, APointOnTheValueItHoldsStoresNothing)
+{
+    // A stepped parameter's small moves land on the step it holds: no store, so no mark for the
+    // internals to read and no notice; a point past the half step stores the next one. The
+    // host's own value (SetNormalizedValue) leaves the same.
+    TList<CParamInfo, IConstParamInfo> params;
+    for (int i = 0; i < 2; ++i)
+        params.items.emplace_back(EParamType::Integer, "Steps", "", "", nullptr, 0.0, 4.0, 2.0);
+    CVST3ParamsAdapter inputs(params, nullptr, 0);
+    SObserved block(inputs.GetAdapter(0));
+    SObserved host(inputs.GetAdapter(1));
+    const struct
+    {
+        double normalized;
+        double value;
+        std::uint64_t marks;
+    } points[] = {
+        {0.5, 2.0, 0}, {0.55, 2.0, 0}, {0.6, 2.0, 0}, {0.65, 3.0, 3}, {0.7, 3.0, 0}, {0.0, 0.0, 3}, {-1.0, 0.0, 0},
+    };
+    (void)inputs.TakeStoreMarks(0);
+    int changes = 0;
+    for (const auto& p : points)
+    {
+        SCOPED_TRACE(p.normalized);
+        inputs.BeginHostPoints();
+        inputs.GetAdapter(0).SetBlockValue(p.normalized);
+        inputs.EndHostPoints();
+        inputs.GetAdapter(1).SetNormalizedValue(p.normalized);
+        EXPECT_EQ(inputs.GetAdapter(0).GetValue(), p.value);
+        EXPECT_EQ(inputs.GetAdapter(1).GetValue(), p.value);
+        EXPECT_EQ(inputs.TakeStoreMarks(0), p.marks);
+        changes += p.marks != 0 ? 1 : 0;
+        EXPECT_EQ(block.changed.count, changes);
+        EXPECT_EQ(host.changed.count, changes);
+    }
+}
+
+TEST(CVST3ParamsAdapter, MarkedValuesReadTogetherAreTheItemsValues)
+{
+    TList<CParamInfo, IConstParamInfo> params;
+    for (int i = 0; i < 70; ++i) // two words of marks, the second not full
+        params.items.emplace_back(EParamType::Real, "Mix", "%", "", nullptr, 0.0, 1000.0, 0.0);
+    CVST3ParamsAdapter inputs(params, nullptr, 0);
+    for (int i = 0; i < inputs.GetCount(); ++i)
+        inputs.GetAdapter(i).SetPlainValue(i * 10.0 + 0.5);
+    const struct
+    {
+        int word;
+        std::uint64_t marks;
+    } cases[] = {
+        {0, 1}, {0, (std::uint64_t(1) << 63) | 6}, {0, ~std::uint64_t(0)}, {1, 0x3f}, {1, 0x21},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.word << ": " << std::hex << c.marks);
+        std::vector<double> values(64, -1.0);
+        ASSERT_TRUE(inputs.ReadMarkedValues(c.word, c.marks, values.data()));
+        int k = 0;
+        for (std::uint64_t marks = c.marks; marks != 0; marks &= marks - 1, ++k)
+            EXPECT_EQ(values[static_cast<std::size_t>(k)],
+                      inputs.GetItem(c.word * 64 + std::countr_zero(marks)).GetValue());
+        if (k < 64)
+            EXPECT_EQ(values[static_cast<std::size_t>(k)], -1.0); // nothing past them
+    }
 }
 
 TEST(CVST3ParamsAdapter, AReaderOfTheStoreMarksEndsOnTheLastValueOfAnotherThread)

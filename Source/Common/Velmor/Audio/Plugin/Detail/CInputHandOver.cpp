@@ -178,24 +178,29 @@ bool CInputHandOver::TakeAdapterValues(DSP::CFilterProperties& next, bool all) n
     DSP::CFilterProperties::CDirtyFlags& flags = next.GetFlags(0);
     const int count = std::min({mAdapters->GetCount() - 1, static_cast<int>(mRanges.size()),
                                 next.GetParams().GetCount(), flags.GetVector().GetCount()});
+    // Kept in locals for the loops, the list's length written back once.
+    Core::CDirty* dirty = count > 0 ? &flags[0] : nullptr;
+    const std::pair<double, double>* ranges = mRanges.data();
+    int* listed = mChangedParams.data();
+    int listedCount = mChangedParamsCount;
     bool changed = false;
-    auto take = [&](int i) noexcept {
+    auto take = [&](int i, double given) noexcept __attribute__((always_inline)) {
         // The last guard before the DSP: whatever an adapter was given, the DSP gets a value
         // of the parameter's range, and a NaN changes nothing.
         const double held = values[i];
-        const double given = mAdapters->GetItem(i + 1).GetValue();
-        const auto [lo, hi] = mRanges[static_cast<std::size_t>(i)];
+        const auto [lo, hi] = ranges[i];
         const double value = given != given ? held : std::clamp(given, lo, hi);
         if (value < held || value > held)
         {
             values[i] = value;
             // A flag is listed when it goes from clear to set: once per intake.
-            if (!flags[i].Core::CDirty::IsDirty())
-                mChangedParams[static_cast<std::size_t>(mChangedParamsCount++)] = i;
-            flags[i].Core::CDirty::SetDirty();
+            if (!dirty[i].Core::CDirty::IsDirty())
+                listed[listedCount++] = i;
+            dirty[i].Core::CDirty::SetDirty();
             changed = true;
         }
     };
+    auto read = [&](int i) noexcept { return mAdapters->GetItem(i + 1).GetValue(); };
     const int words = mChangeCount != nullptr ? mChangeCount->GetStoreMarkWords() : 0;
     if (all || words == 0)
     {
@@ -203,22 +208,32 @@ bool CInputHandOver::TakeAdapterValues(DSP::CFilterProperties& next, bool all) n
         for (int word = 0; word < words; ++word)
             (void)mChangeCount->TakeStoreMarks(word);
         for (int i = 0; i < count; ++i)
-            take(i);
+            take(i, read(i));
+        mChangedParamsCount = listedCount;
         return changed;
     }
-    // Each adapter on its own cold line: only the stored ones are worth the visit.
+    // Each adapter on its own cold line: only the stored ones are worth the visit, their values
+    // read by the collection in one call where it can.
+    double given[64];
     for (int word = 0; word < words; ++word)
-        for (std::uint64_t marks = mChangeCount->TakeStoreMarks(word); marks != 0; marks &= marks - 1)
+    {
+        std::uint64_t marks = mChangeCount->TakeStoreMarks(word);
+        if (marks == 0)
+            continue;
+        const bool handed = mChangeCount->ReadMarkedValues(word, marks, given);
+        for (int k = 0; marks != 0; marks &= marks - 1, ++k)
         {
             const int i = word * 64 + std::countr_zero(marks) - 1; // adapter 0 is "Bypass"
             if (i >= 0 && i < count)
-                take(i);
+                take(i, handed ? given[k] : read(i));
         }
+    }
     // A ramp held back by its slope limit reads its adapter again until it arrives.
     if (mRampsInProgress > 0)
         for (int i = 0; i < count; ++i)
             if (mSlopeLimits.GetValue(i) > 0.0)
-                take(i);
+                take(i, read(i));
+    mChangedParamsCount = listedCount;
     return changed;
 }
 

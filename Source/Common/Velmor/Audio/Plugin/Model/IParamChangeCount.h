@@ -23,6 +23,16 @@ public:
         (void)word;
         return 0;
     }
+    /** The values of the adapters marks names in word (as TakeStoreMarks gave them), lowest bit
+        first, each as its item's GetValue reads it, into values; false when the collection has
+        no faster way than its items (values is then left alone). */
+    virtual bool ReadMarkedValues(int word, std::uint64_t marks, double* values) const noexcept
+    {
+        (void)word;
+        (void)marks;
+        (void)values;
+        return false;
+    }
     virtual ~IParamChangeCount() = default;
 };
 

@@ -4,7 +4,10 @@
 #include "Velmor/DataModel/Objects/Params/EParamValueCurve.h"
 #include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Velmor/DataModel/Objects/Params/IParamPositionMapper.h"
+#include "Velmor/DataModel/Objects/Params/PositionMappers.h"
+#include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/IFunction.h"
+#include "Velmor/Math/TFunction.h"
 
 #include <cmath>
 
@@ -13,6 +16,10 @@ namespace Velmor::DataModel::Objects
 
 namespace
 {
+
+using ConversionSteps::LimitedFraction;
+using ConversionSteps::LimitFraction;
+using ConversionSteps::LimitToRange;
 
 /** The setting's sub-range as positions, each end limited to the info's range: a setting read
     from a file may hold any numbers. */
@@ -31,29 +38,9 @@ void FullRangePositions(const IConstParamInfo& info, double& lo, double& hi) noe
     hi = mapper.ValueToPosition(info.GetMaxValue());
 }
 
-double LimitFraction(double normalized) noexcept
-{
-    return std::isnan(normalized) ? 0.0 : (normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized));
-}
-
 double ValueAtFraction(const IConstParamInfo& info, double lo, double hi, double t, double fallback) noexcept
 {
     return LimitToParamRange(info, info.GetPositionMapper()->PositionToValue(lo + (hi - lo) * t), fallback);
-}
-
-/** Where position lies from lo to hi, limited to 0 ... 1. */
-double LimitedFraction(double position, double lo, double hi) noexcept
-{
-    double t = position - lo;
-    if (lo < hi || lo > hi)
-        t /= hi - lo;
-    if (std::isnan(t))
-        t = 0.0; // an unreadable value must not reach the host as full scale
-    if (t > 1.0)
-        t = 1.0;
-    if (t < 0.0)
-        t = 0.0;
-    return t;
 }
 
 double FractionOfValue(const IConstParamInfo& info, double lo, double hi, double value) noexcept
@@ -70,11 +57,10 @@ void OrderedRange(const IConstParamInfo& info, double& lo, double& hi) noexcept
     hi = min < max ? max : min;
 }
 
-double LimitToRange(double value, double lo, double hi, double fallback) noexcept
+/** The function, null for the identity, which returns its argument as it is. */
+const Math::IFunction* UnlessIdentity(const Math::IFunction* function) noexcept
 {
-    if (std::isnan(value))
-        return fallback;
-    return value < lo ? lo : (value > hi ? hi : value);
+    return function == Math::TFunction<&Math::FunctionsLibrary::Identity>::GetInstance() ? nullptr : function;
 }
 
 } // namespace
@@ -91,21 +77,22 @@ CSettingConversions::CSettingConversions(const IConstParamInfo& info,
                                          const Audio::Plugin::IMIDICCSetting& setting) noexcept
     : mMapper(info.GetPositionMapper()), mDefault(info.GetDefaultValue())
 {
+    // Both kinds are final: the cast finds exactly the mappers whose conversions these are.
+    if (const auto* linear = dynamic_cast<const CLinearPositionMapper*>(mMapper))
+    {
+        mShape = linear->GetShape();
+        mShapeKind = EShape::Linear;
+    }
+    else if (const auto* log = dynamic_cast<const CLogPositionMapper*>(mMapper))
+    {
+        mShape = log->GetShape();
+        mShapeKind = EShape::Log;
+    }
     GetParamValueCurveFunctions(setting.GetCurve(), mCurve, mInverse);
+    mCurve = UnlessIdentity(mCurve);
+    mInverse = UnlessIdentity(mInverse);
     SubRangePositions(info, setting, mLo, mHi);
     OrderedRange(info, mRangeLo, mRangeHi);
-}
-
-double CSettingConversions::ToParamValue(double normalized) const noexcept
-{
-    // ValueAtFraction and LimitToParamRange over what the constructor read.
-    const double value = mMapper->PositionToValue(mLo + (mHi - mLo) * mCurve->Evaluate(LimitFraction(normalized)));
-    return LimitToRange(value, mRangeLo, mRangeHi, mDefault);
-}
-
-double CSettingConversions::ToNormalized(double value) const noexcept
-{
-    return mInverse->Evaluate(LimitedFraction(mMapper->ValueToPosition(value), mLo, mHi));
 }
 
 double NormalizedToParamValue(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,

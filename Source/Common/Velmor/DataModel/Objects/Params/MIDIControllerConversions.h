@@ -1,19 +1,20 @@
 #pragma once
 
+#include "Velmor/DataModel/Objects/Params/IParamPositionMapper.h"
+#include "Velmor/DataModel/Objects/Params/PositionMappers.h"
+#include "Velmor/Math/IFunction.h"
+
+#include <cmath>
+
 namespace Velmor::Audio::Plugin
 {
 class IMIDICCSetting;
-}
-namespace Velmor::Math
-{
-class IFunction;
 }
 
 namespace Velmor::DataModel::Objects
 {
 
 class IConstParamInfo;
-class IParamPositionMapper;
 
 // Conversions between a normalized controller (or host) value and a parameter value: the
 // setting's response curve shapes the travel between the positions of its sub-range, on top
@@ -41,11 +42,27 @@ class CSettingConversions
 {
 public:
     CSettingConversions(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting) noexcept;
+    // Inline: a host's every point passes both ways.
     double ToParamValue(double normalized) const noexcept;
     double ToNormalized(double value) const noexcept;
 
 private:
+    double ToPosition(double value) const noexcept;
+    double ToValue(double position) const noexcept;
+
+    enum class EShape : unsigned char
+    {
+        Other,
+        Linear,
+        Log
+    };
+
     const IParamPositionMapper* mMapper = nullptr;
+    // A linear or logarithmic mapper's shape, kept: the same arithmetic without the call through
+    // the interface nor a visit to the mapper.
+    SMapperShape mShape;
+    EShape mShapeKind = EShape::Other;
+    // Null for the identity, which is skipped.
     const Math::IFunction* mCurve = nullptr;
     const Math::IFunction* mInverse = nullptr;
     double mLo = 0.0;
@@ -55,6 +72,74 @@ private:
     double mRangeHi = 0.0;
     double mDefault = 0.0;
 };
+
+namespace ConversionSteps
+{
+/** A normalized value limited to 0 ... 1, a NaN giving 0. */
+inline double LimitFraction(double normalized) noexcept
+{
+    return std::isnan(normalized) ? 0.0 : (normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized));
+}
+
+/** Where position lies from lo to hi, limited to 0 ... 1. */
+inline double LimitedFraction(double position, double lo, double hi) noexcept
+{
+    double t = position - lo;
+    if (lo < hi || lo > hi)
+        t /= hi - lo;
+    if (std::isnan(t))
+        t = 0.0; // an unreadable value must not reach the host as full scale
+    if (t > 1.0)
+        t = 1.0;
+    if (t < 0.0)
+        t = 0.0;
+    return t;
+}
+
+inline double LimitToRange(double value, double lo, double hi, double fallback) noexcept
+{
+    if (std::isnan(value))
+        return fallback;
+    return value < lo ? lo : (value > hi ? hi : value);
+}
+
+/** A curve kept by the conversions: null is the identity. */
+inline double ApplyCurve(const Math::IFunction* function, double x) noexcept
+{
+    return function != nullptr ? function->Evaluate(x) : x;
+}
+} // namespace ConversionSteps
+
+inline double CSettingConversions::ToPosition(double value) const noexcept
+{
+    if (mShapeKind == EShape::Linear)
+        return LinearValueToPosition(mShape, value);
+    if (mShapeKind == EShape::Log)
+        return LogValueToPosition(mShape, value);
+    return mMapper->ValueToPosition(value);
+}
+
+inline double CSettingConversions::ToValue(double position) const noexcept
+{
+    if (mShapeKind == EShape::Linear)
+        return LinearPositionToValue(mShape, position);
+    if (mShapeKind == EShape::Log)
+        return LogPositionToValue(mShape, position);
+    return mMapper->PositionToValue(position);
+}
+
+inline double CSettingConversions::ToParamValue(double normalized) const noexcept
+{
+    // ValueAtFraction and LimitToParamRange over what the constructor read.
+    const double value =
+        ToValue(mLo + (mHi - mLo) * ConversionSteps::ApplyCurve(mCurve, ConversionSteps::LimitFraction(normalized)));
+    return ConversionSteps::LimitToRange(value, mRangeLo, mRangeHi, mDefault);
+}
+
+inline double CSettingConversions::ToNormalized(double value) const noexcept
+{
+    return ConversionSteps::ApplyCurve(mInverse, ConversionSteps::LimitedFraction(ToPosition(value), mLo, mHi));
+}
 
 /** The same over the info's whole range without a curve: what a parameter with no MIDI setting
     answers a host. A value the mapper cannot place gives fallback. */

@@ -93,15 +93,6 @@ double LimitToRange(double value, double min, double max) noexcept
     return value;
 }
 
-double QuantizeParamValue(EParamType type, double value, double min, double max) noexcept
-{
-    if (IsTwoStateParamType(type))
-        return (max - min) * 0.5 < value - min ? max : min;
-    if (type == EParamType::Integer)
-        return RoundToSignificantDigits(-1, value);
-    return value;
-}
-
 double RoundToSignificantDigits(int digits, double value) noexcept
 {
     if (value == -value || !std::isfinite(value))

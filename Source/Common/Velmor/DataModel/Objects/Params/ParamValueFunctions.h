@@ -5,10 +5,6 @@
 namespace Velmor::DataModel::Objects
 {
 
-/** Snaps a value to what the type can hold: two-state types to min or max (the midpoint gives
-    min), integers to the nearest integer (halves away from zero); no type clamps. */
-double QuantizeParamValue(EParamType type, double value, double min, double max) noexcept;
-
 /** Into [min, max], max first; a NaN gives the minimum. */
 double LimitToRange(double value, double min, double max) noexcept;
 
@@ -20,6 +16,18 @@ constexpr int MaxSignificantDigits = 17;
     nearest integer. Zero, NaN and infinities come back unchanged, as does a value that rounding
     would take past the largest double. */
 double RoundToSignificantDigits(int digits, double value) noexcept;
+
+/** Snaps a value to what the type can hold: two-state types to min or max (the midpoint gives
+    min), integers to the nearest integer (halves away from zero); no type clamps. Inline: every
+    position mapper's conversion passes here. */
+inline double QuantizeParamValue(EParamType type, double value, double min, double max) noexcept
+{
+    if (IsTwoStateParamType(type))
+        return (max - min) * 0.5 < value - min ? max : min;
+    if (type == EParamType::Integer)
+        return RoundToSignificantDigits(-1, value);
+    return value;
+}
 
 /** Reads a value of the type; out is written only on success. Two-state types also read
     "true", "yes", "false" and "no". */

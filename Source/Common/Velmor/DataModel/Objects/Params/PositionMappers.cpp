@@ -46,16 +46,6 @@ void CLinearPositionMapper::UpdateScale() noexcept
     mScale = LinearScale(mMin, mMax);
 }
 
-double CLinearPositionMapper::ValueToPosition(double value) const
-{
-    return (QuantizeParamValue(mType, value, mMin, mMax) - mMin) * mScale;
-}
-
-double CLinearPositionMapper::PositionToValue(double position) const
-{
-    return QuantizeParamValue(mType, mMin + position * (mMax - mMin), mMin, mMax);
-}
-
 IParamPositionMapper* CLinearPositionMapper::Clone() const
 {
     return new CLinearPositionMapper(*this);
@@ -64,18 +54,6 @@ IParamPositionMapper* CLinearPositionMapper::Clone() const
 CLogPositionMapper::CLogPositionMapper(EParamType type, double min, double max) noexcept
     : mType(type), mMin(min), mMax(max), mScale(min != 0.0 && max != min ? 1.0 / std::log(max / min) : 1.0)
 {
-}
-
-double CLogPositionMapper::ValueToPosition(double value) const
-{
-    if (mMin == 0.0)
-        return value == mMax ? 1.0 : 0.0;
-    return std::log(QuantizeParamValue(mType, value, mMin, mMax) / mMin) * mScale;
-}
-
-double CLogPositionMapper::PositionToValue(double position) const
-{
-    return QuantizeParamValue(mType, std::pow(mMin, 1.0 - position) * std::pow(mMax, position), mMin, mMax);
 }
 
 IParamPositionMapper* CLogPositionMapper::Clone() const

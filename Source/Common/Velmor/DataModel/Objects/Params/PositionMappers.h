@@ -4,6 +4,9 @@
 
 #include "Velmor/DataModel/Objects/Params/EParamType.h"
 #include "Velmor/DataModel/Objects/Params/IParamPositionMapper.h"
+#include "Velmor/DataModel/Objects/Params/ParamValueFunctions.h"
+
+#include <cmath>
 
 namespace Velmor::Math
 {
@@ -12,6 +15,37 @@ class IFunction;
 
 namespace Velmor::DataModel::Objects
 {
+/** What a linear or logarithmic mapper converts with, for a caller that keeps a copy (a host's
+    points convert through one kept for each parameter, without a visit to the mapper). */
+struct SMapperShape
+{
+    EParamType type = EParamType::Real;
+    double min = 0.0;
+    double max = 0.0;
+    double scale = 1.0;
+};
+
+// The conversions of the two mappers over their shape: the mappers' own and the kept copies'.
+inline double LinearValueToPosition(const SMapperShape& shape, double value) noexcept
+{
+    return (QuantizeParamValue(shape.type, value, shape.min, shape.max) - shape.min) * shape.scale;
+}
+inline double LinearPositionToValue(const SMapperShape& shape, double position) noexcept
+{
+    return QuantizeParamValue(shape.type, shape.min + position * (shape.max - shape.min), shape.min, shape.max);
+}
+inline double LogValueToPosition(const SMapperShape& shape, double value) noexcept
+{
+    if (shape.min == 0.0)
+        return value == shape.max ? 1.0 : 0.0;
+    return std::log(QuantizeParamValue(shape.type, value, shape.min, shape.max) / shape.min) * shape.scale;
+}
+inline double LogPositionToValue(const SMapperShape& shape, double position) noexcept
+{
+    return QuantizeParamValue(shape.type, std::pow(shape.min, 1.0 - position) * std::pow(shape.max, position),
+                              shape.min, shape.max);
+}
+
 /** Positions proportional to the value, quantized by type. A parameter info embeds one and
     keeps its type and range in step with its own. */
 class CLinearPositionMapper final : public IParamPositionMapper
@@ -23,9 +57,10 @@ public:
     void SetMinValue(double min) noexcept;
     void SetMaxValue(double max) noexcept;
 
-    double ValueToPosition(double value) const override;
-    double PositionToValue(double position) const override;
+    double ValueToPosition(double value) const override { return LinearValueToPosition(GetShape(), value); }
+    double PositionToValue(double position) const override { return LinearPositionToValue(GetShape(), position); }
     IParamPositionMapper* Clone() const override;
+    SMapperShape GetShape() const noexcept { return {mType, mMin, mMax, mScale}; }
 
 private:
     void UpdateScale() noexcept;
@@ -43,8 +78,9 @@ class CLogPositionMapper final : public IParamPositionMapper
 public:
     CLogPositionMapper(EParamType type, double min, double max) noexcept;
 
-    double ValueToPosition(double value) const override;
-    double PositionToValue(double position) const override;
+    double ValueToPosition(double value) const override { return LogValueToPosition(GetShape(), value); }
+    double PositionToValue(double position) const override { return LogPositionToValue(GetShape(), position); }
+    SMapperShape GetShape() const noexcept { return {mType, mMin, mMax, mScale}; }
     IParamPositionMapper* Clone() const override;
 
 private:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -123,7 +124,7 @@ TEST_F(InputHandOverTest, SlopeLimitsArePerSampleAtTheSetupRate)
 }
 
 /** Host adapters that also keep a change count, and store marks when markWords is 1, both
-    raised here by hand. */
+    raised here by hand; with readMarked they hand the marked values over in one call. */
 class CCountedAdapters final : public CInputHandOver::IParamAdapters, public IParamChangeCount
 {
     using Item = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
@@ -136,6 +137,14 @@ public:
     std::uint64_t GetParamChangeCount() const noexcept override { return changes; }
     int GetStoreMarkWords() const noexcept override { return markWords; }
     std::uint64_t TakeStoreMarks(int word) noexcept override { return word == 0 ? std::exchange(marks, 0) : 0; }
+    bool ReadMarkedValues(int word, std::uint64_t taken, double* values) const noexcept override
+    {
+        if (!readMarked)
+            return false;
+        for (; taken != 0; taken &= taken - 1)
+            *values++ = mAdapters.GetItem(word * 64 + std::countr_zero(taken)).GetValue();
+        return true;
+    }
 
     /** Marks adapter index as stored and raises the count, as a store would. */
     void Mark(int index)
@@ -147,6 +156,7 @@ public:
     std::uint64_t changes = 0;
     int markWords = 0;
     std::uint64_t marks = 0;
+    bool readMarked = false;
 
 private:
     Audio::Plugin::Testing::CAdapters& mAdapters;
@@ -180,10 +190,15 @@ TEST_F(InputHandOverTest, AdaptersWithAChangeCountAreReadOnlyAfterItMoved)
     EXPECT_EQ(Next(0), 0.5);
 }
 
-TEST_F(InputHandOverTest, AdaptersWithStoreMarksAreReadOnlyWhereMarked)
+/** The marked adapters read one by one through their items, or handed over by the collection. */
+class InputHandOverMarksTest : public InputHandOverTest, public ::testing::WithParamInterface<bool>
+{};
+
+TEST_P(InputHandOverMarksTest, AdaptersWithStoreMarksAreReadOnlyWhereMarked)
 {
     CCountedAdapters marked(*adapters);
     marked.markWords = 1;
+    marked.readMarked = GetParam();
     inputs.SetAdapters(&marked);
     adapters->GetItem(2).SetValue(0.5);
     ASSERT_NE(inputs.CollectForDirectSet(), nullptr); // the first intake reads them all
@@ -207,12 +222,25 @@ TEST_F(InputHandOverTest, AdaptersWithStoreMarksAreReadOnlyWhereMarked)
     EXPECT_EQ(Next(1), 0.75);
     inputs.GetVariations().ApplyChanges(true);
 
+    // Several marks at once: each value goes to its own parameter.
+    adapters->GetItem(1).SetValue(0.25);
+    adapters->GetItem(2).SetValue(1.0);
+    marked.Mark(0);
+    marked.Mark(1);
+    marked.Mark(2);
+    EXPECT_NE(inputs.Collect(), nullptr);
+    EXPECT_EQ(Next(0), 0.25);
+    EXPECT_EQ(Next(1), 1.0);
+    inputs.GetVariations().ApplyChanges(true);
+
     // A new setup reads them all, marked or not.
     adapters->GetItem(1).SetValue(0.5);
     inputs.Prepare(filter.GetInputParamsInfo(), 48000.0);
     EXPECT_NE(inputs.Update(64), nullptr);
     EXPECT_EQ(Next(0), 0.5);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadByItemOrHandedOver, InputHandOverMarksTest, ::testing::Bool());
 
 TEST_F(InputHandOverTest, ARampHeldBackBySlopeLimitReadsItsAdapterWithoutAMark)
 {

@@ -4,11 +4,16 @@
 #include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 #include "Velmor/DataModel/Objects/Params/PositionMappers.h"
+#include "Velmor/DataModel/Objects/Params/EParamValueCurve.h"
 #include "Velmor/Math/FunctionsLibrary.h"
+#include "Velmor/Math/TFunction.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace Velmor;
@@ -111,4 +116,58 @@ TEST(MIDIControllerConversions, SettingRangesAndResultsStayInsideTheParameterRan
         const double back = ParamValueToNormalized(gain, setting, value);
         EXPECT_TRUE(back >= 0 && back <= 1) << back;
     }
+}
+
+// The kept conversions call the linear and logarithmic mappers by name and skip the identity
+// curve: each result must be the very double the mapper and the curve give through their
+// interfaces, for every type the mappers quantize and at the ends of the range.
+TEST(MIDIControllerConversions, KeptConversionsGiveWhatTheInterfacesGiveBitForBit)
+{
+    const auto info = [](EParamType type, double min, double max, double def, IParamPositionMapper* mapper) {
+        return CParamInfo(type, "P", "", "", nullptr, min, max, def, mapper);
+    };
+    const CParamInfo infos[] = {
+        info(EParamType::Real, -40, 40, 0, nullptr),
+        info(EParamType::Integer, 0, 12, 3, nullptr),
+        info(EParamType::Boolean, 0, 1, 0, nullptr),
+        info(EParamType::Real, 20, 20000, 1000, new CLogPositionMapper(EParamType::Real, 20, 20000)),
+        info(EParamType::Integer, 1, 64, 8, new CLogPositionMapper(EParamType::Integer, 1, 64)),
+        info(EParamType::Real, 0, 10, 1, new CLogPositionMapper(EParamType::Real, 0, 10)),
+        info(EParamType::Real, 0, 1, 0.5,
+             new CFunctionPositionMapper(
+                 EParamType::Real, Math::TFunction<&Math::FunctionsLibrary::Square>::GetInstance()->Clone(),
+                 Math::TFunction<&Math::FunctionsLibrary::SquareRoot>::GetInstance()->Clone(), 0, 1)),
+    };
+    const EParamValueCurve curves[] = {EParamValueCurve::Linear, EParamValueCurve::Exp2, EParamValueCurve::Log3};
+    const double fractions[] = {-0.5, 0.0, 1e-300, 0.1, 1.0 / 3.0, 0.5, 0.77, 1.0 - 1e-16, 1.0, 2.0};
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    for (const CParamInfo& p : infos)
+        for (const EParamValueCurve curve : curves)
+            for (const double subMin : {p.GetMinValue(), (p.GetMinValue() * 3 + p.GetMaxValue()) / 4})
+            {
+                SCOPED_TRACE(testing::Message() << p.GetMinValue() << " ... " << p.GetMaxValue() << ", curve "
+                                                << static_cast<int>(curve) << ", from " << subMin);
+                const CSetting setting(curve, subMin, p.GetMaxValue());
+                const CSettingConversions kept(p, setting);
+                // What the conversions computed through the interfaces.
+                const IParamPositionMapper& mapper = *p.GetPositionMapper();
+                const Math::IFunction* function = nullptr;
+                const Math::IFunction* inverse = nullptr;
+                GetParamValueCurveFunctions(curve, function, inverse);
+                const double lo = mapper.ValueToPosition(LimitToParamRange(p, subMin, p.GetMinValue()));
+                const double hi = mapper.ValueToPosition(p.GetMaxValue());
+                for (const double t : fractions)
+                {
+                    SCOPED_TRACE(t);
+                    const double limited = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+                    const double value = LimitToParamRange(
+                        p, mapper.PositionToValue(lo + (hi - lo) * function->Evaluate(limited)), p.GetDefaultValue());
+                    EXPECT_EQ(bits(kept.ToParamValue(t)), bits(value));
+                    double fraction = mapper.ValueToPosition(value) - lo;
+                    if (lo < hi || lo > hi)
+                        fraction /= hi - lo;
+                    fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+                    EXPECT_EQ(bits(kept.ToNormalized(value)), bits(inverse->Evaluate(fraction)));
+                }
+            }
 }
