@@ -84,6 +84,38 @@ public:
         int steps = 0;
         int controlMask = 0;
     };
+    /** A one-channel block's reads and writes in ProcessBlock's order, each moving on by its
+        stride; a loop keeps its own copy, whose positions then stay in registers. */
+    class CMonoCursor
+    {
+    public:
+        explicit CMonoCursor(const SMonoBlock& io) noexcept
+            : mIn(io.in), mInStride(io.inStride), mOut(io.out), mOutStride(io.outStride)
+        {
+        }
+        /** The next input sample: 0 without an input, an infinite or not-a-number one as 0. */
+        double Read() noexcept
+        {
+            const double x = mIn != nullptr ? static_cast<double>(Detail::FiniteOrZero(mIn[mInPosition])) : 0.0;
+            mInPosition += mInStride;
+            return x;
+        }
+        /** y narrowed and flushed into the next output sample, where there is an output. */
+        void Write(double y) noexcept
+        {
+            if (mOut != nullptr)
+                mOut[mOutPosition] = Detail::NarrowAndFlush(y);
+            mOutPosition += mOutStride;
+        }
+
+    private:
+        const float* mIn;
+        std::ptrdiff_t mInStride;
+        float* mOut;
+        std::ptrdiff_t mOutStride;
+        std::ptrdiff_t mInPosition = 0;
+        std::ptrdiff_t mOutPosition = 0;
+    };
     /** [audio thread] After BeginBlock answered true: false unless the block has one input and
         one output. */
     bool GetMonoBlock(const CProcessContext& context, SMonoBlock& block) const noexcept
@@ -110,16 +142,10 @@ public:
     static void RunMonoBlock(Module& module, const SMonoBlock& io, int samplesCount, Sample&& sample,
                              Designed&& designed) noexcept
     {
-        std::ptrdiff_t inPosition = 0;
-        std::ptrdiff_t outPosition = 0;
+        CMonoCursor cursor(io);
         for (int i = 0; i < samplesCount; ++i)
         {
-            const double x = io.in != nullptr ? static_cast<double>(Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
-            inPosition += io.inStride;
-            const double y = sample(x);
-            if (io.out != nullptr)
-                io.out[outPosition] = Detail::NarrowAndFlush(y);
-            outPosition += io.outStride;
+            cursor.Write(sample(cursor.Read()));
             if (io.steps > 0)
             {
                 for (int slot = io.steps; slot >= 1; --slot)
@@ -143,16 +169,10 @@ public:
     {
         auto values = ramp.GetSlot(0);
         const auto steps = ramp.GetSlot(1);
-        std::ptrdiff_t inPosition = 0;
-        std::ptrdiff_t outPosition = 0;
+        CMonoCursor cursor(io);
         for (int i = 0; i < samplesCount; ++i)
         {
-            const double x = io.in != nullptr ? static_cast<double>(Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
-            inPosition += io.inStride;
-            const double y = sample(x);
-            if (io.out != nullptr)
-                io.out[outPosition] = Detail::NarrowAndFlush(y);
-            outPosition += io.outStride;
+            cursor.Write(sample(cursor.Read()));
             for (int k = 0; k < Ramp::kCount; ++k)
             {
                 const auto at = static_cast<std::size_t>(k);

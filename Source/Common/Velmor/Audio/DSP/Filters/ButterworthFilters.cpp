@@ -1,6 +1,5 @@
 #include "Velmor/Audio/DSP/Filters/ButterworthFilters.h"
 
-#include "Velmor/Audio/DSP/Detail/FlushToZero.h"
 #include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/Filters/CBiquadFilter.h"
 #include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
@@ -13,7 +12,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -353,17 +351,10 @@ bool CButterworthFilter::RunMonoBlock(const CProcessContext& context) noexcept
     if (io.steps == 0)
     {
         // Nothing moves: the loop without steps or control updates.
-        std::ptrdiff_t inPosition = 0;
-        std::ptrdiff_t outPosition = 0;
+        CFrameProcessor<double>::CMonoCursor cursor(io);
         for (int i = 0; i < context.samplesCount; ++i)
         {
-            const double x =
-                io.in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
-            inPosition += io.inStride;
-            const double y = mProc.Process(state, x);
-            if (io.out != nullptr)
-                io.out[outPosition] = DSP::Detail::NarrowAndFlush(y);
-            outPosition += io.outStride;
+            cursor.Write(mProc.Process(state, cursor.Read()));
         }
         return true;
     }
@@ -381,16 +372,10 @@ void CButterworthFilter::RunStraightMonoBlock(const CFrameProcessor<double>::SMo
     std::array<double, 2> values = mRamp.GetSlot(0);
     const std::array<double, 2> steps = mRamp.GetSlot(1);
     const bool follow = mSlopeMoves;
-    std::ptrdiff_t inPosition = 0;
-    std::ptrdiff_t outPosition = 0;
+    CFrameProcessor<double>::CMonoCursor cursor(io);
     for (int i = 0; i < samplesCount; ++i)
     {
-        const double x = io.in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
-        inPosition += io.inStride;
-        const double y = mProc.Process(state, x);
-        if (io.out != nullptr)
-            io.out[outPosition] = DSP::Detail::NarrowAndFlush(y);
-        outPosition += io.outStride;
+        cursor.Write(mProc.Process(state, cursor.Read()));
         values[kOmega] += steps[kOmega];
         values[kSlope] += steps[kSlope];
         if (follow && !FollowSlopeWeights(values[kSlope]))

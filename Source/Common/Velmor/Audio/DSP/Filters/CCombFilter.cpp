@@ -212,16 +212,10 @@ bool CCombFilter::RunMonoBlock(const CProcessContext& context) noexcept
         // target again and the stepped mix as the wet gain, so the mix steps in a register.
         double mix = mRamp[kMix];
         const double mixStep = increments[kMix];
-        std::ptrdiff_t inPosition = 0;
-        std::ptrdiff_t outPosition = 0;
+        CFrameProcessor<double>::CMonoCursor cursor(io);
         for (int i = 0; i < context.samplesCount; ++i)
         {
-            const double x = io.in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
-            inPosition += io.inStride;
-            const double y = delayed(x);
-            if (io.out != nullptr)
-                io.out[outPosition] = DSP::Detail::NarrowAndFlush(y);
-            outPosition += io.outStride;
+            cursor.Write(delayed(cursor.Read()));
             mix += mixStep;
             wet = mix;
         }
@@ -239,16 +233,10 @@ bool CCombFilter::RunMonoBlock(const CProcessContext& context) noexcept
         double targetPhi = mTargetPhi;
         const double phiStep = increments[kPhi];
         const double mixStep = increments[kMix];
-        std::ptrdiff_t inPosition = 0;
-        std::ptrdiff_t outPosition = 0;
+        CFrameProcessor<double>::CMonoCursor cursor(io);
         for (int i = 0; i < context.samplesCount; ++i)
         {
-            const double x = io.in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
-            inPosition += io.inStride;
-            const double y = delayed(x);
-            if (io.out != nullptr)
-                io.out[outPosition] = DSP::Detail::NarrowAndFlush(y);
-            outPosition += io.outStride;
+            cursor.Write(delayed(cursor.Read()));
             phi += phiStep;
             mix += mixStep;
             if (phi != 0.0 && phi != targetPhi)
