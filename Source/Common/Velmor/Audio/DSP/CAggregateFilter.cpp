@@ -387,7 +387,8 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
                                                         CFilterPropertiesVariations& target,
                                                         const unsigned char* changed, int changedCount, int* listed,
                                                         int& listedCount, bool objectFlagsClear,
-                                                        const SBlockParams& block) noexcept
+                                                        const SBlockParams& block,
+                                                        bool& otherIncrementsClear) noexcept
 {
     listedCount = 0;
     int count = 0;
@@ -487,9 +488,11 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         // As TrimZeroIncrements: an entry that moves nothing goes.
         if (!moves)
             increments.SetSize(0, false);
-        for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
-            if (target.GetIncrementsOf(kind).GetVector().GetCount() != 0)
-                target.GetIncrementsOf(kind).SetSize(0, false);
+        if (!otherIncrementsClear)
+            for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
+                if (target.GetIncrementsOf(kind).GetVector().GetCount() != 0)
+                    target.GetIncrementsOf(kind).SetSize(0, false);
+        otherIncrementsClear = true;
         return !objectsFlagged;
     }
 
@@ -597,6 +600,7 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
     for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
         if (target.GetIncrementsOf(kind).GetVector().GetCount() != 0)
             target.GetIncrementsOf(kind).SetSize(0, false);
+    otherIncrementsClear = true;
     return !objectsFlagged;
 }
 
@@ -753,6 +757,7 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
     // listed.
     mScratchVariations.ClearParamsChangeHint();
     mScratchHoldsObjects = true;
+    mScratchOtherIncrementsClear = false;
     item.MapVariations(source, mChangesKnown ? mStoredSource : nullptr, mScratchVariations);
     mScratchListedCount = -1;
     mScratchObjectFlagsClear = false;
@@ -796,7 +801,7 @@ void CAggregateFilter::MapHintedVariations(CFilterItem& item) noexcept
     mScratchObjectFlagsClear =
         item.MapListedVariations(*mStoredSource, mScratchVariations, mChangedParams.data(),
                                  static_cast<int>(mChangedParams.size()), listed, count, mScratchObjectFlagsClear,
-                                 mBlockParams);
+                                 mBlockParams, mScratchOtherIncrementsClear);
     mScratchListedCount = count;
     // Whatever the sub-filter is, it may read its variations as its owner's list of what moved.
     mScratchVariations.SetParamsChangeHint(listed, count);

@@ -156,10 +156,12 @@ public:
             target's flags of every kind but the parameters are clear, so a sub-filter without
             inputs of those kinds leaves them as they are. Answers whether target's flags of
             those kinds are all clear after (false when not known). block: source's parameters
-            as the aggregate read them for this block. */
+            as the aggregate read them for this block. otherIncrementsClear: target's increments of
+            every kind but the parameters are empty (true after). */
         bool MapListedVariations(const CFilterPropertiesVariations& source, CFilterPropertiesVariations& target,
                                  const unsigned char* changed, int changedCount, int* listed, int& count,
-                                 bool objectFlagsClear, const SBlockParams& block) noexcept;
+                                 bool objectFlagsClear, const SBlockParams& block,
+                                 bool& otherIncrementsClear) noexcept;
         /** The values of every kind but the parameters, and their flags (MapProperties' part):
             true when it set a flag; it writes every one of them. */
         bool MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
@@ -576,6 +578,9 @@ private:
     bool mScratchObjectFlagsClear = false;
     /** The scratch's sets may hold objects since they were last released. */
     bool mScratchHoldsObjects = true;
+    /** The scratch's increments of every kind but the parameters are empty, as the last hinted
+        mapping left them (only a full mapping writes them). */
+    bool mScratchOtherIncrementsClear = false;
     /** ReadChangedParams' parameters of a hinted block, indexed: marks the flagged inputs of
         either set and their readers in one walk of the hint. */
     void ReadHintedParams(const CDirtyFlags& current, const CDirtyFlags& next, const int* hint,
