@@ -386,7 +386,9 @@ void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVa
 bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesVariations& source,
                                                         CFilterPropertiesVariations& target,
                                                         const unsigned char* changed, int changedCount, int* listed,
-                                                        int& listedCount, bool objectFlagsClear) noexcept
+                                                        int& listedCount, bool objectFlagsClear,
+                                                        const SBlockParams& block,
+                                                        bool& otherIncrementsClear) noexcept
 {
     listedCount = 0;
     int count = 0;
@@ -402,8 +404,6 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
     // values, as two mappings one after the other leave it.
     const CFilterProperties* const sets[2] = {&source.GetCurrentSet(), &source.GetNextSet()};
     CFilterProperties* const targets[2] = {&target.GetCurrentSet(), &target.GetNextSet()};
-    const double* sourceValues[2];
-    int sourceCount[2];
     double* mapped[2];
     // Asked once for both sets: whether a sub-filter has a switch differs from one to the next.
     if (mEnableParamIndex >= 0 && mBypassManager)
@@ -413,42 +413,32 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
     }
     for (int set = 0; set < 2; ++set)
     {
-        const CDynamicParamsValues& sourceParams = sets[set]->GetParams();
         CDynamicParamsValues& targetParams = targets[set]->GetParams();
         // Set whether it differs or not: the counts alternate from one sub-filter to the next,
         // a test would be a branch mispredicted as often.
         if (!targetParams.SetCount(paramsCount))
             return false;
-        sourceValues[set] = sourceParams.GetData();
-        sourceCount[set] = sourceParams.CDynamicParamsValues::GetCount();
         mapped[set] = targetParams.GetData();
     }
-    const CStoredFlags& currentSourceFlags = sets[0]->GetFlags(params);
-    const CStoredFlags& nextSourceFlags = sets[1]->GetFlags(params);
-    const int currentSourceFlagsCount = currentSourceFlags.GetVector().GetCount();
-    const int nextSourceFlagsCount = nextSourceFlags.GetVector().GetCount();
     CStoredFlags& currentFlags = targets[0]->GetFlags(params);
     CStoredFlags& nextFlags = targets[1]->GetFlags(params);
     const int currentFlagsCount = currentFlags.GetVector().GetCount();
     const int nextFlagsCount = nextFlags.GetVector().GetCount();
     // Increments are differences: scaled, never offset. The source's are 0 but at the inputs that
     // drive the listed parameters, so the others are 0 here too.
-    const CFilterPropertiesVariations::CIncrements& sourceIncrements = source.GetIncrementsOf(params);
     CFilterPropertiesVariations::CIncrements& increments = target.GetIncrementsOf(params);
-    // The counts read as stored, not through the interfaces: this runs for every sub-filter a
-    // moving value reaches.
-    const int entries = sourceIncrements.GetVector().GetCount();
 
-    // The usual block: both sets of one count, one entry of increments and every index in range.
-    // A listed parameter's flags and increment are then written in the walk that maps the
-    // values, as the walks further on write them.
-    if (sourceCount[0] == sourceCount[1] && entries == 1 && currentFlagsCount >= paramsCount &&
-        nextFlagsCount >= paramsCount && currentSourceFlagsCount >= changedCount &&
-        nextSourceFlagsCount >= changedCount &&
-        sourceIncrements[0].CDynamicParamsValues::GetCount() >= changedCount &&
+    // The usual block (the source's side read once a block, for every sub-filter), with every
+    // index of the target in range. A listed parameter's flags and increment are then written in
+    // the walk that maps the values, as the walks further on write them.
+    if (block.usual && currentFlagsCount >= paramsCount && nextFlagsCount >= paramsCount &&
         increments.GetVector().SetSizeWithinCapacity(1) && increments[0].SetCount(paramsCount))
     {
-        const int sources = sourceCount[0];
+        const int sources = block.count;
+        const double* const currentValues = block.values[0];
+        const double* const nextValues = block.values[1];
+        const CStoredFlags& currentSourceFlags = *block.flags[0];
+        const CStoredFlags& nextSourceFlags = *block.flags[1];
         // Which parameters are listed differs from one sub-filter to the next: listed without a
         // branch on it (the entry after the last is written but not counted; the room is one
         // per mapper).
@@ -459,8 +449,8 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
             const int s = mapper.sourceIndex;
             if (s >= 0 && s < sources)
             {
-                mapped[0][j] = sourceValues[0][s] * mapper.scale + mapper.offset;
-                mapped[1][j] = sourceValues[1][s] * mapper.scale + mapper.offset;
+                mapped[0][j] = currentValues[s] * mapper.scale + mapper.offset;
+                mapped[1][j] = nextValues[s] * mapper.scale + mapper.offset;
             }
             else
             {
@@ -476,7 +466,7 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
             }
         }
         listedCount = count;
-        const double* const fromValues = sourceIncrements[0].GetData();
+        const double* const fromValues = block.increments;
         double* const values = increments[0].GetData();
         std::fill(values, values + paramsCount, 0.0);
         bool moves = false;
@@ -498,11 +488,28 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         // As TrimZeroIncrements: an entry that moves nothing goes.
         if (!moves)
             increments.SetSize(0, false);
-        for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
-            if (target.GetIncrementsOf(kind).GetVector().GetCount() != 0)
-                target.GetIncrementsOf(kind).SetSize(0, false);
+        if (!otherIncrementsClear)
+            for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
+                if (target.GetIncrementsOf(kind).GetVector().GetCount() != 0)
+                    target.GetIncrementsOf(kind).SetSize(0, false);
+        otherIncrementsClear = true;
         return !objectsFlagged;
     }
+
+    const double* sourceValues[2];
+    int sourceCount[2];
+    for (int set = 0; set < 2; ++set)
+    {
+        const CDynamicParamsValues& sourceParams = sets[set]->GetParams();
+        sourceValues[set] = sourceParams.GetData();
+        sourceCount[set] = sourceParams.CDynamicParamsValues::GetCount();
+    }
+    const CStoredFlags& currentSourceFlags = sets[0]->GetFlags(params);
+    const CStoredFlags& nextSourceFlags = sets[1]->GetFlags(params);
+    const int currentSourceFlagsCount = currentSourceFlags.GetVector().GetCount();
+    const int nextSourceFlagsCount = nextSourceFlags.GetVector().GetCount();
+    const CFilterPropertiesVariations::CIncrements& sourceIncrements = source.GetIncrementsOf(params);
+    const int entries = sourceIncrements.GetVector().GetCount();
 
     // Every value, as MapProperties maps it; the flags of the listed ones only. A parameter is
     // listed when its input is changed, in the walk of the values: each has one input, so each
@@ -593,6 +600,7 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
     for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
         if (target.GetIncrementsOf(kind).GetVector().GetCount() != 0)
             target.GetIncrementsOf(kind).SetSize(0, false);
+    otherIncrementsClear = true;
     return !objectsFlagged;
 }
 
@@ -749,6 +757,7 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
     // listed.
     mScratchVariations.ClearParamsChangeHint();
     mScratchHoldsObjects = true;
+    mScratchOtherIncrementsClear = false;
     item.MapVariations(source, mChangesKnown ? mStoredSource : nullptr, mScratchVariations);
     mScratchListedCount = -1;
     mScratchObjectFlagsClear = false;
@@ -791,7 +800,8 @@ void CAggregateFilter::MapHintedVariations(CFilterItem& item) noexcept
     mScratchHoldsObjects = mScratchHoldsObjects || item.mTakesObjects || !mScratchObjectFlagsClear;
     mScratchObjectFlagsClear =
         item.MapListedVariations(*mStoredSource, mScratchVariations, mChangedParams.data(),
-                                 static_cast<int>(mChangedParams.size()), listed, count, mScratchObjectFlagsClear);
+                                 static_cast<int>(mChangedParams.size()), listed, count, mScratchObjectFlagsClear,
+                                 mBlockParams, mScratchOtherIncrementsClear);
     mScratchListedCount = count;
     // Whatever the sub-filter is, it may read its variations as its owner's list of what moved.
     mScratchVariations.SetParamsChangeHint(listed, count);
@@ -856,12 +866,32 @@ bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations&
     // One cast a block: the sets, their flags and increments are then at hand.
     mStoredSource = AsStoredVariations(source);
     mTakingKnown = false;
+    mBlockParams.usual = false;
     if (mStoredSource == nullptr)
         return false;
     const CFilterProperties& currentSet = mStoredSource->GetCurrentSet();
     const CFilterProperties& nextSet = mStoredSource->GetNextSet();
     const CDirtyFlags* current = &currentSet.GetFlags(params);
     const CDirtyFlags* next = &nextSet.GetFlags(params);
+    {
+        // What each sub-filter's hinted mapping would find of the source's parameters: the
+        // source stays as it is through the block.
+        const CDynamicParamsValues& currentParams = currentSet.GetParams();
+        const CDynamicParamsValues& nextParams = nextSet.GetParams();
+        const CFilterPropertiesVariations::CIncrements& increments = mStoredSource->GetIncrementsOf(params);
+        const int inputs = static_cast<int>(mChangedParams.size());
+        const int count = currentParams.CDynamicParamsValues::GetCount();
+        mBlockParams.usual = count == nextParams.CDynamicParamsValues::GetCount() &&
+                             increments.GetVector().GetCount() == 1 && current->GetVector().GetCount() >= inputs &&
+                             next->GetVector().GetCount() >= inputs &&
+                             increments[0].CDynamicParamsValues::GetCount() >= inputs;
+        mBlockParams.count = count;
+        mBlockParams.values[0] = currentParams.GetData();
+        mBlockParams.values[1] = nextParams.GetData();
+        mBlockParams.flags[0] = current;
+        mBlockParams.flags[1] = next;
+        mBlockParams.increments = mBlockParams.usual ? increments[0].GetData() : nullptr;
+    }
     const CDirtyFlags* currentProperties = &currentSet.GetFlags(properties);
     const CDirtyFlags* nextProperties = &nextSet.GetFlags(properties);
     std::fill(mChangedParams.begin(), mChangedParams.end(), static_cast<unsigned char>(0));

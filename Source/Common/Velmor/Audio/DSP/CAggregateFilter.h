@@ -59,6 +59,18 @@ public:
     /** Answers whether a sub-filter is on for its enable parameter's value. */
     using EnableTest = bool (*)(double value);
 
+    /** What every sub-filter's mapping of a hinted block reads of the block's parameters, found
+        once a block rather than once per sub-filter. Usual: both sets of one count, one entry of
+        increments, and flags and increments for every input the aggregate reads. */
+    struct SBlockParams
+    {
+        bool usual = false;
+        int count = 0;
+        const double* values[2] = {nullptr, nullptr};
+        const CFilterProperties::CDirtyFlags* flags[2] = {nullptr, nullptr};
+        const double* increments = nullptr;
+    };
+
     /** One sub-filter with its parameter mappers, its custom-property map, the values of its
         inputs that nothing exports, and its optional bypass manager. */
     class CFilterItem
@@ -143,10 +155,13 @@ public:
             mapper). target's other parameter flags must be clear already. objectFlagsClear:
             target's flags of every kind but the parameters are clear, so a sub-filter without
             inputs of those kinds leaves them as they are. Answers whether target's flags of
-            those kinds are all clear after (false when not known). */
+            those kinds are all clear after (false when not known). block: source's parameters
+            as the aggregate read them for this block. otherIncrementsClear: target's increments of
+            every kind but the parameters are empty (true after). */
         bool MapListedVariations(const CFilterPropertiesVariations& source, CFilterPropertiesVariations& target,
                                  const unsigned char* changed, int changedCount, int* listed, int& count,
-                                 bool objectFlagsClear) noexcept;
+                                 bool objectFlagsClear, const SBlockParams& block,
+                                 bool& otherIncrementsClear) noexcept;
         /** The values of every kind but the parameters, and their flags (MapProperties' part):
             true when it set a flag; it writes every one of them. */
         bool MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
@@ -563,6 +578,9 @@ private:
     bool mScratchObjectFlagsClear = false;
     /** The scratch's sets may hold objects since they were last released. */
     bool mScratchHoldsObjects = true;
+    /** The scratch's increments of every kind but the parameters are empty, as the last hinted
+        mapping left them (only a full mapping writes them). */
+    bool mScratchOtherIncrementsClear = false;
     /** ReadChangedParams' parameters of a hinted block, indexed: marks the flagged inputs of
         either set and their readers in one walk of the hint. */
     void ReadHintedParams(const CDirtyFlags& current, const CDirtyFlags& next, const int* hint,
@@ -574,6 +592,8 @@ private:
     /** The block's variations as their own storage, when they are a CFilterPropertiesVariations
         (read by the block's first MapSubFilterVariations); null otherwise. */
     const CFilterPropertiesVariations* mStoredSource = nullptr;
+    /** mStoredSource's parameters as this block's mappings read them (ReadChangedParams). */
+    SBlockParams mBlockParams;
     bool mChangesRead = false;
     bool mChangesKnown = false;
     bool mBypassed = false;

@@ -531,13 +531,17 @@ TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
         bool startFlagged;
         int entries;
         std::vector<int> items; // mapped in this order, each compared
+        bool swapFirst;         // the source's sets swap first, as a block's end swaps them
     } cases[] = {
-        {"one moving", {mix}, false, 1, {0, 1, 2}},
-        {"several moving", {gain, single, otherGain}, false, 1, {2, 0, 1}},
-        {"start values flagged too", {gain, otherGain}, true, 1, {0, 2}},
-        {"two increment entries", {mix, single}, false, 2, {0, 1, 2}},
-        {"an input named again", {gain, gain, mix}, false, 1, {1, 0}},
-        {"none of the first's moving", {single}, false, 1, {0, 1}},
+        {"one moving", {mix}, false, 1, {0, 1, 2}, false},
+        {"several moving", {gain, single, otherGain}, false, 1, {2, 0, 1}, false},
+        {"start values flagged too", {gain, otherGain}, true, 1, {0, 2}, false},
+        {"two increment entries", {mix, single}, false, 2, {0, 1, 2}, false},
+        {"one entry again after two", {mix, gain}, false, 1, {0, 1}, false},
+        {"an input named again", {gain, gain, mix}, false, 1, {1, 0}, false},
+        {"none of the first's moving", {single}, false, 1, {0, 1}, false},
+        {"after the sets swapped", {gain, single}, false, 1, {0, 1, 2}, true},
+        {"after the sets swapped again", {mix, otherGain}, true, 1, {2, 0}, true},
     };
     using CSnapshot = std::vector<double>;
     const auto snapshot = [](const IConstFilterPropertiesVariations& mapped) {
@@ -559,6 +563,8 @@ TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
+        if (c.swapFirst)
+            source.ApplyChanges(true);
         source.GetCurrentSet().ClearDirtyFlags();
         source.GetNextSet().ClearDirtyFlags();
         for (const int index : c.moved)
