@@ -237,9 +237,15 @@ drag() {
     alive
 }
 # The host moves the input gain from its strip (wheel up over it, then a drag): the editor follows.
+# The editor covers the strip where it was put, so it stands aside meanwhile: the wheel and the
+# drag must reach the host's own control, not the editor.
+xdotool windowmove "$editor" 1250 330
+sleep 1
 xdotool mousemove --window "$main" 330 232 click --repeat 6 --delay 100 4
 drag "$main" 300 232 60 0
 shot 04-host-changed-gain
+xdotool windowmove "$editor" 700 330
+sleep 1
 
 # Closed and opened again.
 double_click "${plugin1[@]}"
