@@ -371,14 +371,42 @@ void CButterworthFilter::RunStraightMonoBlock(const CFrameProcessor<double>::SMo
     // weights follow every sample as FollowSlope sets them.
     std::array<double, 2> values = mRamp.GetSlot(0);
     const std::array<double, 2> steps = mRamp.GetSlot(1);
-    const bool follow = mSlopeMoves;
     CFrameProcessor<double>::CMonoCursor cursor(io);
+    if (!mSlopeMoves)
+    {
+        // Only the frequency moves: between two grid points the loop calls nothing, so the
+        // cascade's counts and the cursor stay in registers; the same samples and designs.
+        const std::int64_t mask = io.controlMask;
+        int i = 0;
+        while (i < samplesCount)
+        {
+            if ((i & mask) == 0)
+            {
+                cursor.Write(mProc.Process(state, cursor.Read()));
+                values[kOmega] += steps[kOmega];
+                values[kSlope] += steps[kSlope];
+                mRamp.SetValues(values);
+                Design();
+                ++i;
+                continue;
+            }
+            const int end = static_cast<int>(std::min<std::int64_t>(samplesCount, (i | mask) + 1));
+            for (; i < end; ++i)
+            {
+                cursor.Write(mProc.Process(state, cursor.Read()));
+                values[kOmega] += steps[kOmega];
+                values[kSlope] += steps[kSlope];
+            }
+        }
+        mRamp.SetValues(values);
+        return;
+    }
     for (int i = 0; i < samplesCount; ++i)
     {
         cursor.Write(mProc.Process(state, cursor.Read()));
         values[kOmega] += steps[kOmega];
         values[kSlope] += steps[kSlope];
-        if (follow && !FollowSlopeWeights(values[kSlope]))
+        if (!FollowSlopeWeights(values[kSlope]))
         {
             mRamp.SetValues(values);
             Design();
