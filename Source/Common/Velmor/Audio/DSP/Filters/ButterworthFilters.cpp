@@ -219,10 +219,12 @@ inline bool CButterworthFilter::FollowSlopeWeights(double slope) noexcept
 {
     // The same clamp and weights as the design's, so that a grid point changes no weight.
     const double order = std::clamp(slope, 0.0, static_cast<double>(mSlopeSteps));
-    const double orderCeiling = std::ceil(order);
-    if (static_cast<int>(orderCeiling) != mPoles)
+    // ceil(order) is the number of poles exactly when order lies in (poles - 1, poles]: two
+    // comparisons per sample instead of the rounding (a NaN fails them, as it fails the count).
+    const double poles = mPoles;
+    if (!(order > poles - 1.0 && order <= poles))
         return false;
-    const double fraction = orderCeiling - order;
+    const double fraction = poles - order;
     if (mProc.mOdd != 0)
         mProc.mFirstOrderWeight = 1.0 - fraction;
     else
