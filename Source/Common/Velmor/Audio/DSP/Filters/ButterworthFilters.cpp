@@ -403,21 +403,40 @@ void CButterworthFilter::RunStraightMonoBlock(const CFrameProcessor<double>::SMo
         mRamp.SetValues(values);
         return;
     }
+    // FollowSlopeWeights with what only a design changes (the clamp's end, the number of poles
+    // and its parity) held in locals between designs.
+    const double maxOrder = static_cast<double>(mSlopeSteps);
+    double poles = mPoles;
+    double below = poles - 1.0;
+    bool odd = mProc.mOdd != 0;
+    const auto design = [&] {
+        mRamp.SetValues(values);
+        Design();
+        poles = mPoles;
+        below = poles - 1.0;
+        odd = mProc.mOdd != 0;
+    };
     for (int i = 0; i < samplesCount; ++i)
     {
         cursor.Write(mProc.Process(state, cursor.Read()));
         values[kOmega] += steps[kOmega];
         values[kSlope] += steps[kSlope];
-        if (!FollowSlopeWeights(values[kSlope]))
+        const double order = std::clamp(values[kSlope], 0.0, maxOrder);
+        if (order > below && order <= poles)
         {
-            mRamp.SetValues(values);
-            Design();
+            const double fraction = poles - order;
+            if (odd)
+                mProc.mFirstOrderWeight = 1.0 - fraction;
+            else
+            {
+                mProc.mLastWeight = 1.0 - fraction;
+                mProc.mFirstOrderWeight = fraction;
+            }
         }
+        else
+            design();
         if ((i & io.controlMask) == 0)
-        {
-            mRamp.SetValues(values);
-            Design();
-        }
+            design();
     }
     mRamp.SetValues(values);
 }
