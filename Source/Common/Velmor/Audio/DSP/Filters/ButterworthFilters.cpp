@@ -416,26 +416,73 @@ void CButterworthFilter::RunStraightMonoBlock(const CFrameProcessor<double>::SMo
         below = poles - 1.0;
         odd = mProc.mOdd != 0;
     };
-    for (int i = 0; i < samplesCount; ++i)
-    {
-        cursor.Write(mProc.Process(state, cursor.Read()));
-        values[kOmega] += steps[kOmega];
-        values[kSlope] += steps[kSlope];
+    // The weights the slope gives this sample; false when the number of poles changes.
+    const auto follow = [&](double& firstOrderWeight) {
         const double order = std::clamp(values[kSlope], 0.0, maxOrder);
-        if (order > below && order <= poles)
-        {
-            const double fraction = poles - order;
-            if (odd)
-                mProc.mFirstOrderWeight = 1.0 - fraction;
-            else
-            {
-                mProc.mLastWeight = 1.0 - fraction;
-                mProc.mFirstOrderWeight = fraction;
-            }
-        }
+        if (!(order > below && order <= poles))
+            return false;
+        const double fraction = poles - order;
+        if (odd)
+            firstOrderWeight = 1.0 - fraction;
         else
+        {
+            mProc.mLastWeight = 1.0 - fraction;
+            firstOrderWeight = fraction;
+        }
+        return true;
+    };
+    const std::int64_t mask = io.controlMask;
+    int i = 0;
+    while (i < samplesCount)
+    {
+        if (mProc.GetSections().GetCount() != 0 && state.GetSectionsCount() != 0)
+        {
+            cursor.Write(mProc.Process(state, cursor.Read()));
+            values[kOmega] += steps[kOmega];
+            values[kSlope] += steps[kSlope];
+            if (!follow(mProc.mFirstOrderWeight))
+                design();
+            if ((i & mask) == 0)
+                design();
+            ++i;
+            continue;
+        }
+        // No biquad runs (an order of at most 1): Process is the first-order section alone, its
+        // coefficients, weight and memory held in registers until a design is due, when they go
+        // back where Process and the design keep them. The same operations in the same order.
+        const double b0 = mProc.mFirstOrder[0];
+        const double b1 = mProc.mFirstOrder[1];
+        const double a1 = mProc.mFirstOrder[2];
+        Algorithm::SFirstOrderState& memory = state.GetFirstOrder();
+        double x1 = memory.x1;
+        double y1 = memory.y1;
+        double weight = mProc.mFirstOrderWeight;
+        bool followed = true;
+        bool grid = false;
+        while (i < samplesCount && followed && !grid)
+        {
+            double y = cursor.Read();
+            if (weight != 0.0)
+            {
+                const double in = weight * y;
+                const double out = Algorithm::ButterworthFilterProc<double>::Flush(b0 * in + b1 * x1 + a1 * y1);
+                x1 = in;
+                y1 = out;
+                y = (1.0 - weight) * y + out;
+            }
+            cursor.Write(y);
+            values[kOmega] += steps[kOmega];
+            values[kSlope] += steps[kSlope];
+            followed = follow(weight);
+            grid = (i & mask) == 0;
+            ++i;
+        }
+        memory.x1 = x1;
+        memory.y1 = y1;
+        mProc.mFirstOrderWeight = weight;
+        if (!followed)
             design();
-        if ((i & io.controlMask) == 0)
+        if (grid)
             design();
     }
     mRamp.SetValues(values);
