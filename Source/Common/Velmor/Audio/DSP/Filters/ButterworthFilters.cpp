@@ -60,6 +60,39 @@ CParamInfos MakeParams(int slopeSteps, bool highPass)
     return infos;
 }
 
+/** ButterworthFilterProc::Process of a cascade without biquads (an order of at most 1): the
+    first-order section alone at its weight, with its coefficients and memory in registers; the
+    same operations in the same order. */
+struct SFirstOrderRun
+{
+    SFirstOrderRun(const Algorithm::ButterworthFilterProc<double>& proc,
+                   const Algorithm::SFirstOrderState& memory) noexcept
+        : b0(proc.mFirstOrder[0]), b1(proc.mFirstOrder[1]), a1(proc.mFirstOrder[2]), x1(memory.x1), y1(memory.y1)
+    {
+    }
+    [[gnu::always_inline]] double operator()(double y, double weight) noexcept
+    {
+        if (weight != 0.0)
+        {
+            const double in = weight * y;
+            const double out = Algorithm::ButterworthFilterProc<double>::Flush(b0 * in + b1 * x1 + a1 * y1);
+            x1 = in;
+            y1 = out;
+            y = (1.0 - weight) * y + out;
+        }
+        return y;
+    }
+    /** The memory back where Process keeps it. */
+    void Store(Algorithm::SFirstOrderState& memory) const noexcept
+    {
+        memory.x1 = x1;
+        memory.y1 = y1;
+    }
+
+    double b0, b1, a1;
+    double x1, y1;
+};
+
 } // namespace
 
 CButterworthFilter::CButterworthFilter(const CConfig& config, bool highPass)
@@ -393,6 +426,19 @@ void CButterworthFilter::RunStraightMonoBlock(const CFrameProcessor<double>::SMo
                 continue;
             }
             const int end = static_cast<int>(std::min<std::int64_t>(samplesCount, (i | mask) + 1));
+            if (mProc.GetSections().GetCount() == 0 || state.GetSectionsCount() == 0)
+            {
+                SFirstOrderRun run(mProc, state.GetFirstOrder());
+                const double weight = mProc.mFirstOrderWeight;
+                for (; i < end; ++i)
+                {
+                    cursor.Write(run(cursor.Read(), weight));
+                    values[kOmega] += steps[kOmega];
+                    values[kSlope] += steps[kSlope];
+                }
+                run.Store(state.GetFirstOrder());
+                continue;
+            }
             for (; i < end; ++i)
             {
                 cursor.Write(mProc.Process(state, cursor.Read()));
@@ -447,38 +493,22 @@ void CButterworthFilter::RunStraightMonoBlock(const CFrameProcessor<double>::SMo
             ++i;
             continue;
         }
-        // No biquad runs (an order of at most 1): Process is the first-order section alone, its
-        // coefficients, weight and memory held in registers until a design is due, when they go
-        // back where Process and the design keep them. The same operations in the same order.
-        const double b0 = mProc.mFirstOrder[0];
-        const double b1 = mProc.mFirstOrder[1];
-        const double a1 = mProc.mFirstOrder[2];
-        Algorithm::SFirstOrderState& memory = state.GetFirstOrder();
-        double x1 = memory.x1;
-        double y1 = memory.y1;
+        // No biquad runs (an order of at most 1): the first-order section alone, its weight held
+        // too until a design is due, when they go back where Process and the design keep them.
+        SFirstOrderRun run(mProc, state.GetFirstOrder());
         double weight = mProc.mFirstOrderWeight;
         bool followed = true;
         bool grid = false;
         while (i < samplesCount && followed && !grid)
         {
-            double y = cursor.Read();
-            if (weight != 0.0)
-            {
-                const double in = weight * y;
-                const double out = Algorithm::ButterworthFilterProc<double>::Flush(b0 * in + b1 * x1 + a1 * y1);
-                x1 = in;
-                y1 = out;
-                y = (1.0 - weight) * y + out;
-            }
-            cursor.Write(y);
+            cursor.Write(run(cursor.Read(), weight));
             values[kOmega] += steps[kOmega];
             values[kSlope] += steps[kSlope];
             followed = follow(weight);
             grid = (i & mask) == 0;
             ++i;
         }
-        memory.x1 = x1;
-        memory.y1 = y1;
+        run.Store(state.GetFirstOrder());
         mProc.mFirstOrderWeight = weight;
         if (!followed)
             design();

@@ -247,10 +247,11 @@ TEST(ButterworthFilters, RampEndsOnTheDesignOfTheEndValues)
 // loop, which a two-channel twin runs, to the bit.
 TEST(ButterworthFilters, OneChannelGivesTheFrameLoopsSamples)
 {
-    // Orders of at most 1 (the first-order section alone) from 3 down, within 1 and down to 0.
+    // Orders of at most 1 (the first-order section alone) from 3 down, within 1, held while the
+    // frequency moves, and down to 0.
     const std::vector<std::vector<double>> targets = {
-        {400.0, 6.0},  {2500.0, 6.0},  {2500.0, 13.5}, {90.0, 3.0},     {900.0, 0.7},
-        {5000.0, 1.0}, {300.0, 0.25},  {90.0, 0.0},    {12000.0, 20.0}, {12000.0, 20.0}};
+        {400.0, 6.0},  {2500.0, 6.0},  {2500.0, 13.5}, {90.0, 3.0},  {900.0, 0.7},    {5000.0, 1.0},
+        {2000.0, 1.0}, {300.0, 0.25},  {1500.0, 0.25}, {90.0, 0.0},  {12000.0, 20.0}, {12000.0, 20.0}};
     const int lengths[] = {256, 37, 100};
     for (const bool highPass : {false, true})
     {
