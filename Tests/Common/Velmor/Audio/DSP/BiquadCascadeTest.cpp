@@ -28,9 +28,15 @@ TEST(CBiquadCascadeState, SetOrderKeepsSurvivingMemories)
     {
         int from, to;
         bool firstOrderCleared;
-    } cases[] = {{4, 6, false}, {4, 5, true}, {6, 4, false}, {5, 3, false},
+    } cases[] = {{4, 6, false},
+                 {4, 5, true},
+                 {6, 4, false},
+                 {5, 3, false},
                  // The order it has, as every redesign of a moving frequency asks: nothing moves.
-                 {5, 5, false}, {4, 4, false}, {0, 0, false}, {0, -3, false}};
+                 {5, 5, false},
+                 {4, 4, false},
+                 {0, 0, false},
+                 {0, -3, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);

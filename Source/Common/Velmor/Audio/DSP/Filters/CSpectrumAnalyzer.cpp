@@ -306,8 +306,8 @@ void CSpectrumAnalyzer::OnProcess(const CProcessContext& context) noexcept
         KeepParams(context.variations->GetNext());
         // Both sets under one taking of the input lock.
         changed = mState.UpdateParamsValues(context.variations->GetCurrent(), context.variations->GetNext(),
-                                          context.offline) ||
-                changed;
+                                            context.offline) ||
+                  changed;
     }
     if (mState.PushInput(context, context.offline) || changed)
         Trigger();

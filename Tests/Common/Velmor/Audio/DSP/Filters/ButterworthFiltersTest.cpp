@@ -249,9 +249,9 @@ TEST(ButterworthFilters, OneChannelGivesTheFrameLoopsSamples)
 {
     // Orders of at most 1 (the first-order section alone) from 3 down, within 1, held while the
     // frequency moves, and down to 0.
-    const std::vector<std::vector<double>> targets = {
-        {400.0, 6.0},  {2500.0, 6.0},  {2500.0, 13.5}, {90.0, 3.0},  {900.0, 0.7},    {5000.0, 1.0},
-        {2000.0, 1.0}, {300.0, 0.25},  {1500.0, 0.25}, {90.0, 0.0},  {12000.0, 20.0}, {12000.0, 20.0}};
+    const std::vector<std::vector<double>> targets = {{400.0, 6.0},   {2500.0, 6.0}, {2500.0, 13.5},  {90.0, 3.0},
+                                                      {900.0, 0.7},   {5000.0, 1.0}, {2000.0, 1.0},   {300.0, 0.25},
+                                                      {1500.0, 0.25}, {90.0, 0.0},   {12000.0, 20.0}, {12000.0, 20.0}};
     const int lengths[] = {256, 37, 100};
     for (const bool highPass : {false, true})
     {
@@ -301,9 +301,17 @@ TEST(ButterworthFilters, FollowedSlopeWeightsAreTheDesignsWeights)
         int samples;
     };
     const double justAboveThree = std::nextafter(3.0, 4.0);
-    const SCase cases[] = {{2.0, 3.0, 4},         {3.0, 2.0, 4},   {1.0, 0.0, 4},          {2.5, justAboveThree, 1},
-                           {3.5, justAboveThree, 1}, {19.5, 21.0, 3}, {4.3, 7.1, 37},         {7.1, 0.2, 100},
-                           {0.0, 0.75, 3},        {12.0, 11.0, 64}, {6.0, 6.0 - 1.0 / 1024, 1}};
+    const SCase cases[] = {{2.0, 3.0, 4},
+                           {3.0, 2.0, 4},
+                           {1.0, 0.0, 4},
+                           {2.5, justAboveThree, 1},
+                           {3.5, justAboveThree, 1},
+                           {19.5, 21.0, 3},
+                           {4.3, 7.1, 37},
+                           {7.1, 0.2, 100},
+                           {0.0, 0.75, 3},
+                           {12.0, 11.0, 64},
+                           {6.0, 6.0 - 1.0 / 1024, 1}};
     for (const int channels : {1, 2})
         for (const SCase& c : cases)
         {
