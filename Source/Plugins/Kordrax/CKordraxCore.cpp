@@ -5,6 +5,7 @@
 #include "Velmor/Audio/DSP/Filters/CBiquadFilter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -255,37 +256,31 @@ void CKordraxCore::ConvertParamValues(const Velmor::Containers::IConstValueVecto
 {
     if (values.GetCount() != ParamsCount || slot < 0 || slot > 2)
         return;
+    // The values read in order, then each kind of conversion on the indices it takes, in
+    // straight code: no jump per parameter (a jump through a table mispredicted about every
+    // other parameter), the same operations on each value.
+    std::array<double, ParamsCount> out;
     for (int i = 0; i < ParamsCount; ++i)
-    {
-        const double v = values.GetValue(i);
-        double out = v;
-        switch (i)
-        {
-        case DynRange:
-        case DynThreshold:
-        case DynCeiling:
-        case Smooth:
-        case ShapeMix:
-        case Mix: out = v * 0.01; break;
-        case DynAttack:
-        case DynRelease: out = v * mSamplesPerMs; break;
-        case DynAttackShape:
-        case DynReleaseShape: out = v * 0.01 + (slot == 0 ? 1.0 : 0.0); break;
-        case ShiftFreq: out = v * mRadiansPerHz; break;
-        case XMinusDown:
-        case YMinusDown:
-        case XMinusUp:
-        case YMinusUp:
-        case YMinusMax: out = -v; break;
-        case Rectify: out = v * -0.02; break;
-        // The same power as FromdB(-6 v); an increment's, block after block the same, is cached.
-        case Drive: out = slot == 0 ? std::pow(10.0, (-6.0 * v) * 0.05) : mDriveIncrementGain(-6.0 * v); break;
-        default: break;
-        }
-        mRamp.Set(slot, i, out);
-        if (slot == 1)
-            mSteps[static_cast<std::size_t>(i)] = out;
-    }
+        out[static_cast<std::size_t>(i)] = values.GetValue(i);
+    const auto at = [&](int i) -> double& { return out[static_cast<std::size_t>(i)]; };
+    for (const int i : {DynRange, DynThreshold, DynCeiling, Smooth, ShapeMix, Mix})
+        at(i) = at(i) * 0.01;
+    at(DynAttack) = at(DynAttack) * mSamplesPerMs;
+    at(DynRelease) = at(DynRelease) * mSamplesPerMs;
+    const double shapeOffset = slot == 0 ? 1.0 : 0.0;
+    at(DynAttackShape) = at(DynAttackShape) * 0.01 + shapeOffset;
+    at(DynReleaseShape) = at(DynReleaseShape) * 0.01 + shapeOffset;
+    at(ShiftFreq) = at(ShiftFreq) * mRadiansPerHz;
+    for (const int i : {XMinusDown, YMinusDown, XMinusUp, YMinusUp, YMinusMax})
+        at(i) = -at(i);
+    at(Rectify) = at(Rectify) * -0.02;
+    // The same power as FromdB(-6 v); an increment's, block after block the same, is cached.
+    const double drive = at(Drive);
+    at(Drive) = slot == 0 ? std::pow(10.0, (-6.0 * drive) * 0.05) : mDriveIncrementGain(-6.0 * drive);
+    for (int i = 0; i < ParamsCount; ++i)
+        mRamp.Set(slot, i, out[static_cast<std::size_t>(i)]);
+    if (slot == 1)
+        mSteps = out;
 }
 
 void CKordraxCore::ShapeCurve(Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction& curve,

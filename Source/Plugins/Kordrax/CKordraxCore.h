@@ -128,6 +128,8 @@ public:
     }
     /** The current parameter values in internal units. */
     const double* GetInternalValues() const noexcept { return mRamp.GetValues(); }
+    /** The last block's per-sample increments of those values, in the same units. */
+    const double* GetInternalSteps() const noexcept { return mSteps.data(); }
     const Velmor::Audio::DSP::Algorithm::ButterworthFilterProc<double>& GetPhaseShift() const noexcept
     {
         return mPhaseShift;

@@ -1116,3 +1116,75 @@ TEST(CKordraxCore, SwitchingOversamplingWhileAudioPlaysStaysBetweenBothSteadySta
                 ASSERT_NEAR(output[n], b[n], 1e-4) << n;
         }
 }
+
+// Every value and every per-sample increment reaches the core in its internal unit by its own
+// law: percentages, milliseconds in samples, the envelope's shapes (a value from 1, an
+// increment from 0), the shift in radians, the negative side's points negated, the rectifier,
+// the drive's gain (a factor per sample for an increment). A value on another index's law, or a
+// law left out, shows here, whatever the renders happen to move.
+TEST(CKordraxCore, ConvertsEachValueAndIncrementByItsOwnLaw)
+{
+    const double rate = 48000.0;
+    const auto expected = [&](int i, double v, bool increment) {
+        switch (i)
+        {
+        case P::DynRange:
+        case P::DynThreshold:
+        case P::DynCeiling:
+        case P::Smooth:
+        case P::ShapeMix:
+        case P::Mix: return v * 0.01;
+        case P::DynAttack:
+        case P::DynRelease: return v * (0.001 * rate);
+        case P::DynAttackShape:
+        case P::DynReleaseShape: return v * 0.01 + (increment ? 0.0 : 1.0);
+        case P::ShiftFreq: return v * (2.0 * std::numbers::pi / rate);
+        case P::XMinusDown:
+        case P::YMinusDown:
+        case P::XMinusUp:
+        case P::YMinusUp:
+        case P::YMinusMax: return -v;
+        case P::Rectify: return v * -0.02;
+        case P::Drive: return std::pow(10.0, (-6.0 * v) * 0.05);
+        default: return v;
+        }
+    };
+    CKordraxCore core(1);
+    Init(core, rate);
+    const auto& infos = core.GetInputParamsInfo();
+    ASSERT_EQ(infos.GetCount(), P::ParamsCount);
+    std::vector<double> from(P::ParamsCount), to(P::ParamsCount);
+    for (int i = 0; i < P::ParamsCount; ++i)
+    {
+        const double low = infos.GetItem(i).GetMinValue(), high = infos.GetItem(i).GetMaxValue();
+        from[static_cast<std::size_t>(i)] = low + 0.62 * (high - low);
+        to[static_cast<std::size_t>(i)] = low + 0.27 * (high - low);
+    }
+    Apply(core, from);
+    for (int i = 0; i < P::ParamsCount; ++i)
+        EXPECT_EQ(core.GetInternalValues()[i], expected(i, from[static_cast<std::size_t>(i)], false)) << i;
+
+    CFilterPropertiesVariations variations;
+    variations.SetDefaults(core, 1);
+    for (int i = 0; i < P::ParamsCount; ++i)
+    {
+        variations.GetCurrentSet().GetParams().SetValue(i, from[static_cast<std::size_t>(i)]);
+        variations.GetNextSet().GetParams().SetValue(i, to[static_cast<std::size_t>(i)]);
+        variations.GetNextSet().GetDirtyFlags(0).GetItem(i).SetDirty();
+    }
+    const int n = 64;
+    variations.ComputeIncrements(n, nullptr);
+    const auto& increments = variations.GetIncrements(0).GetItem(0);
+    SBlock block(n);
+    block.context.variations = &variations;
+    core.Process(block.context);
+    for (int i = 0; i < P::ParamsCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_NE(increments.GetValue(i), 0.0);
+        EXPECT_EQ(core.GetInternalSteps()[i], expected(i, increments.GetValue(i), true));
+        // The block ends on the end values' own conversion.
+        EXPECT_EQ(core.GetInternalValues()[i], expected(i, to[static_cast<std::size_t>(i)], false));
+    }
+    variations.ReleaseValues();
+}

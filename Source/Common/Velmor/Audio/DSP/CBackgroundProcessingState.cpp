@@ -172,6 +172,26 @@ bool CBackgroundProcessingState::UpdateParamsValues(const IConstFilterProperties
     return copied || staged;
 }
 
+bool CBackgroundProcessingState::UpdateParamsValues(const IConstFilterProperties& first,
+                                                    const IConstFilterProperties& second, bool wait) noexcept
+{
+    if (wait)
+        mInputLock.Lock();
+    else if (!mInputLock.TryLock())
+    {
+        // As two calls that both found the lock held: the second set's flagged values win.
+        const bool firstStaged = mStagedValues.CopyDirtyFrom(first);
+        const bool secondStaged = mStagedValues.CopyDirtyFrom(second);
+        mHasStaged = firstStaged || secondStaged || mHasStaged;
+        return false;
+    }
+    const bool staged = TakeStagedLocked();
+    const bool copiedFirst = mPendingValues.CopyDirtyFrom(first);
+    const bool copiedSecond = mPendingValues.CopyDirtyFrom(second);
+    mInputLock.Unlock();
+    return copiedFirst || copiedSecond || staged;
+}
+
 bool CBackgroundProcessingState::FlushStagedValues() noexcept
 {
     if (!mHasStaged || !mInputLock.TryLock())

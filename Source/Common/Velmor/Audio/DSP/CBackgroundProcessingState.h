@@ -70,6 +70,10 @@ public:
         wait false, values that find the input lock held are kept for FlushStagedValues, and
         false is answered for them. */
     bool UpdateParamsValues(const IConstFilterProperties& values, bool wait = true) noexcept;
+    /** [audio thread] UpdateParamsValues of first, then of second, under one taking of the lock
+        (a block's current and next sets): the same values reach the pending set, or wait. */
+    bool UpdateParamsValues(const IConstFilterProperties& first, const IConstFilterProperties& second,
+                            bool wait) noexcept;
     /** [audio thread] Hands the values kept by a live UpdateParamsValues to the pending set when
         the lock is free; true when any went. */
     bool FlushStagedValues() noexcept;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Velmor::Audio::DSP::Algorithm;
 
 TEST(BiquadFiltersCascadeProc, OrderGivesSectionsAndOddFlag)
@@ -26,7 +28,15 @@ TEST(CBiquadCascadeState, SetOrderKeepsSurvivingMemories)
     {
         int from, to;
         bool firstOrderCleared;
-    } cases[] = {{4, 6, false}, {4, 5, true}, {6, 4, false}, {5, 3, false}};
+    } cases[] = {{4, 6, false},
+                 {4, 5, true},
+                 {6, 4, false},
+                 {5, 3, false},
+                 // The order it has, as every redesign of a moving frequency asks: nothing moves.
+                 {5, 5, false},
+                 {4, 4, false},
+                 {0, 0, false},
+                 {0, -3, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
@@ -35,13 +45,14 @@ TEST(CBiquadCascadeState, SetOrderKeepsSurvivingMemories)
             state.GetSection(s).y1 = s + 1.0;
         state.GetFirstOrder().y1 = 7.0;
         state.SetOrder(c.to);
-        ASSERT_EQ(state.GetSectionsCount(), c.to / 2);
-        EXPECT_EQ(state.GetOrder(), c.to);
-        for (int s = 0; s < std::min(c.from, c.to) / 2; ++s)
+        const int to = std::max(c.to, 0);
+        ASSERT_EQ(state.GetSectionsCount(), to / 2);
+        EXPECT_EQ(state.GetOrder(), to);
+        for (int s = 0; s < std::min(c.from, to) / 2; ++s)
             EXPECT_EQ(state.GetSection(s).y1, s + 1.0);
-        if (c.to / 2 > c.from / 2)
+        if (to / 2 > c.from / 2)
         {
-            EXPECT_EQ(state.GetSection(c.to / 2 - 1).y1, 0.0);
+            EXPECT_EQ(state.GetSection(to / 2 - 1).y1, 0.0);
         }
         EXPECT_EQ(state.GetFirstOrder().y1, c.firstOrderCleared ? 0.0 : 7.0);
     }

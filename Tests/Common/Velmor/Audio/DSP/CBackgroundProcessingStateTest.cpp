@@ -300,3 +300,46 @@ TEST(CBackgroundProcessingState, PostTaskKeepsTheFirstTask)
     state.ReleaseProcessor();
     EXPECT_EQ(state.GetTask(), nullptr);
 }
+
+// A block's current and next sets taken under one lock: the job sees the values and the answer
+// two calls in turn give, whichever set is flagged, the next winning where both are.
+TEST(CBackgroundProcessingState, TwoSetsAtOnceGiveWhatTwoCallsGive)
+{
+    const Testing::CTestFilter filter;
+    const struct
+    {
+        bool firstFlagged, secondFlagged;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases)
+        for (const bool wait : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.firstFlagged << c.secondFlagged << wait);
+            CFilterProperties first, second;
+            first.Resize(filter);
+            second.Resize(filter);
+            first.GetParams().SetValue(0, 0.25);
+            second.GetParams().SetValue(0, 0.75);
+            if (c.firstFlagged)
+                first.GetDirtyFlags(0).GetItem(0).SetDirty();
+            if (c.secondFlagged)
+                second.GetDirtyFlags(0).GetItem(0).SetDirty();
+            CBackgroundProcessingState together, inTurn;
+            for (CBackgroundProcessingState* state : {&together, &inTurn})
+            {
+                state->Setup(1, 16, 1);
+                state->CopyParams(filter);
+            }
+            const bool answer = together.UpdateParamsValues(first, second, wait);
+            const bool firstAnswer = inTurn.UpdateParamsValues(first, wait);
+            const bool secondAnswer = inTurn.UpdateParamsValues(second, wait);
+            EXPECT_EQ(answer, firstAnswer || secondAnswer);
+            EXPECT_EQ(together.HasPendingChanges(), inTurn.HasPendingChanges());
+            together.SwapResults();
+            inTurn.SwapResults();
+            EXPECT_EQ(together.GetWorkingValues().GetParamsValues().GetValue(0),
+                      inTurn.GetWorkingValues().GetParamsValues().GetValue(0));
+            EXPECT_EQ(HasChanges(together.GetWorkingValues()), HasChanges(inTurn.GetWorkingValues()));
+            first.ReleaseValues();
+            second.ReleaseValues();
+        }
+}

@@ -93,13 +93,15 @@ public:
         return y;
     }
 
-private:
+    /** A section output below 2^-1021 in magnitude as 0, as Process flushes it. */
     static T Flush(T value) noexcept
     {
         // Biased exponent 0 or 1: zero, denormal or the smallest normals.
         const auto exponent = (std::bit_cast<std::uint64_t>(static_cast<double>(value)) >> 52) & 0x7FF;
         return exponent <= 1 ? T(0) : value;
     }
+
+private:
     static T RunSection(const TBiquadCoefficients<T>& c, SBiquadState& m, T x) noexcept
     {
         const T y = Flush(c.b0 * x + c.b1 * m.x1 + c.b2 * m.x2 + c.a1 * m.y1 + c.a2 * m.y2);

@@ -5,7 +5,7 @@
 namespace Velmor::Audio::DSP::Algorithm
 {
 
-void CBiquadCascadeState::SetOrder(int order)
+void CBiquadCascadeState::ChangeOrder(int order)
 {
     order = std::max(order, 0);
     mSections.SetCount(order / 2);

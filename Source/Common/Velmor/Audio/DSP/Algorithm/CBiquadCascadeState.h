@@ -30,8 +30,13 @@ public:
 
     /** A new design's order while audio runs: surviving sections keep their memories (no click),
         new ones start at zero; the first-order memory is cleared when the order becomes odd and
-        larger. */
-    void SetOrder(int order);
+        larger. The order it has changes nothing: every design of a moving frequency asks again,
+        and that case stays in line. */
+    void SetOrder(int order)
+    {
+        if (order != mOrder || mSections.GetCount() != order / 2)
+            ChangeOrder(order);
+    }
     /** order / 2 sections, every memory zeroed; the capacity is trimmed when shrinking. */
     void SetOrderAndClear(int order);
 
@@ -43,6 +48,8 @@ public:
     const SFirstOrderState& GetFirstOrder() const noexcept { return mFirstOrder; }
 
 private:
+    void ChangeOrder(int order);
+
     Core::Array<SBiquadState> mSections;
     SFirstOrderState mFirstOrder;
     int mOrder = 0;

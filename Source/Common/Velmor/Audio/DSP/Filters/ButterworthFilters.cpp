@@ -60,6 +60,39 @@ CParamInfos MakeParams(int slopeSteps, bool highPass)
     return infos;
 }
 
+/** ButterworthFilterProc::Process of a cascade without biquads (an order of at most 1): the
+    first-order section alone at its weight, with its coefficients and memory in registers; the
+    same operations in the same order. */
+struct SFirstOrderRun
+{
+    SFirstOrderRun(const Algorithm::ButterworthFilterProc<double>& proc,
+                   const Algorithm::SFirstOrderState& memory) noexcept
+        : b0(proc.mFirstOrder[0]), b1(proc.mFirstOrder[1]), a1(proc.mFirstOrder[2]), x1(memory.x1), y1(memory.y1)
+    {
+    }
+    [[gnu::always_inline]] double operator()(double y, double weight) noexcept
+    {
+        if (weight != 0.0)
+        {
+            const double in = weight * y;
+            const double out = Algorithm::ButterworthFilterProc<double>::Flush(b0 * in + b1 * x1 + a1 * y1);
+            x1 = in;
+            y1 = out;
+            y = (1.0 - weight) * y + out;
+        }
+        return y;
+    }
+    /** The memory back where Process keeps it. */
+    void Store(Algorithm::SFirstOrderState& memory) const noexcept
+    {
+        memory.x1 = x1;
+        memory.y1 = y1;
+    }
+
+    double b0, b1, a1;
+    double x1, y1;
+};
+
 } // namespace
 
 CButterworthFilter::CButterworthFilter(const CConfig& config, bool highPass)
@@ -219,10 +252,12 @@ inline bool CButterworthFilter::FollowSlopeWeights(double slope) noexcept
 {
     // The same clamp and weights as the design's, so that a grid point changes no weight.
     const double order = std::clamp(slope, 0.0, static_cast<double>(mSlopeSteps));
-    const double orderCeiling = std::ceil(order);
-    if (static_cast<int>(orderCeiling) != mPoles)
+    // ceil(order) is the number of poles exactly when order lies in (poles - 1, poles]: two
+    // comparisons per sample instead of the rounding (a NaN fails them, as it fails the count).
+    const double poles = mPoles;
+    if (!(order > poles - 1.0 && order <= poles))
         return false;
-    const double fraction = orderCeiling - order;
+    const double fraction = poles - order;
     if (mProc.mOdd != 0)
         mProc.mFirstOrderWeight = 1.0 - fraction;
     else
@@ -371,23 +406,114 @@ void CButterworthFilter::RunStraightMonoBlock(const CFrameProcessor<double>::SMo
     // weights follow every sample as FollowSlope sets them.
     std::array<double, 2> values = mRamp.GetSlot(0);
     const std::array<double, 2> steps = mRamp.GetSlot(1);
-    const bool follow = mSlopeMoves;
     CFrameProcessor<double>::CMonoCursor cursor(io);
-    for (int i = 0; i < samplesCount; ++i)
+    if (!mSlopeMoves)
     {
-        cursor.Write(mProc.Process(state, cursor.Read()));
-        values[kOmega] += steps[kOmega];
-        values[kSlope] += steps[kSlope];
-        if (follow && !FollowSlopeWeights(values[kSlope]))
+        // Only the frequency moves: between two grid points the loop calls nothing, so the
+        // cascade's counts and the cursor stay in registers; the same samples and designs.
+        const std::int64_t mask = io.controlMask;
+        int i = 0;
+        while (i < samplesCount)
         {
-            mRamp.SetValues(values);
-            Design();
+            if ((i & mask) == 0)
+            {
+                cursor.Write(mProc.Process(state, cursor.Read()));
+                values[kOmega] += steps[kOmega];
+                values[kSlope] += steps[kSlope];
+                mRamp.SetValues(values);
+                Design();
+                ++i;
+                continue;
+            }
+            const int end = static_cast<int>(std::min<std::int64_t>(samplesCount, (i | mask) + 1));
+            if (mProc.GetSections().GetCount() == 0 || state.GetSectionsCount() == 0)
+            {
+                SFirstOrderRun run(mProc, state.GetFirstOrder());
+                const double weight = mProc.mFirstOrderWeight;
+                for (; i < end; ++i)
+                {
+                    cursor.Write(run(cursor.Read(), weight));
+                    values[kOmega] += steps[kOmega];
+                    values[kSlope] += steps[kSlope];
+                }
+                run.Store(state.GetFirstOrder());
+                continue;
+            }
+            for (; i < end; ++i)
+            {
+                cursor.Write(mProc.Process(state, cursor.Read()));
+                values[kOmega] += steps[kOmega];
+                values[kSlope] += steps[kSlope];
+            }
         }
-        if ((i & io.controlMask) == 0)
+        mRamp.SetValues(values);
+        return;
+    }
+    // FollowSlopeWeights with what only a design changes (the clamp's end, the number of poles
+    // and its parity) held in locals between designs.
+    const double maxOrder = static_cast<double>(mSlopeSteps);
+    double poles = mPoles;
+    double below = poles - 1.0;
+    bool odd = mProc.mOdd != 0;
+    const auto design = [&] {
+        mRamp.SetValues(values);
+        Design();
+        poles = mPoles;
+        below = poles - 1.0;
+        odd = mProc.mOdd != 0;
+    };
+    // The weights the slope gives this sample; false when the number of poles changes.
+    const auto follow = [&](double& firstOrderWeight) {
+        const double order = std::clamp(values[kSlope], 0.0, maxOrder);
+        if (!(order > below && order <= poles))
+            return false;
+        const double fraction = poles - order;
+        if (odd)
+            firstOrderWeight = 1.0 - fraction;
+        else
         {
-            mRamp.SetValues(values);
-            Design();
+            mProc.mLastWeight = 1.0 - fraction;
+            firstOrderWeight = fraction;
         }
+        return true;
+    };
+    const std::int64_t mask = io.controlMask;
+    int i = 0;
+    while (i < samplesCount)
+    {
+        if (mProc.GetSections().GetCount() != 0 && state.GetSectionsCount() != 0)
+        {
+            cursor.Write(mProc.Process(state, cursor.Read()));
+            values[kOmega] += steps[kOmega];
+            values[kSlope] += steps[kSlope];
+            if (!follow(mProc.mFirstOrderWeight))
+                design();
+            if ((i & mask) == 0)
+                design();
+            ++i;
+            continue;
+        }
+        // No biquad runs (an order of at most 1): the first-order section alone, its weight held
+        // too until a design is due, when they go back where Process and the design keep them.
+        SFirstOrderRun run(mProc, state.GetFirstOrder());
+        double weight = mProc.mFirstOrderWeight;
+        bool followed = true;
+        bool grid = false;
+        while (i < samplesCount && followed && !grid)
+        {
+            cursor.Write(run(cursor.Read(), weight));
+            values[kOmega] += steps[kOmega];
+            values[kSlope] += steps[kSlope];
+            followed = follow(weight);
+            grid = (i & mask) == 0;
+            ++i;
+        }
+        run.Store(state.GetFirstOrder());
+        mProc.mFirstOrderWeight = weight;
+        if (!followed)
+            design();
+        if (grid)
+            design();
     }
     mRamp.SetValues(values);
 }

@@ -448,8 +448,10 @@ void CConvolver::ProcessBlock(const CProcessContext& context) noexcept
         constexpr int kProperties = static_cast<int>(EFilterPropertyKind::CustomProperties);
         valuesOnly = valuesOnly && !HasChanges(context.variations->GetCurrent(), kProperties) &&
                      !HasChanges(context.variations->GetNext(), kProperties);
-        moved = mState.UpdateParamsValues(context.variations->GetCurrent(), context.offline) || moved;
-        moved = mState.UpdateParamsValues(context.variations->GetNext(), context.offline) || moved;
+        // Both sets under one taking of the input lock.
+        moved = mState.UpdateParamsValues(context.variations->GetCurrent(), context.variations->GetNext(),
+                                          context.offline) ||
+                moved;
     }
     // Values alone with nothing to convolve, no run under way or asked for: they wait in the
     // pending set for the next run, whatever brings it; an offline block still asks.

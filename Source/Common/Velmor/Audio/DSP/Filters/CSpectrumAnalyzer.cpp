@@ -304,8 +304,10 @@ void CSpectrumAnalyzer::OnProcess(const CProcessContext& context) noexcept
     if (context.variations != nullptr)
     {
         KeepParams(context.variations->GetNext());
-        changed = mState.UpdateParamsValues(context.variations->GetCurrent(), context.offline) || changed;
-        changed = mState.UpdateParamsValues(context.variations->GetNext(), context.offline) || changed;
+        // Both sets under one taking of the input lock.
+        changed = mState.UpdateParamsValues(context.variations->GetCurrent(), context.variations->GetNext(),
+                                            context.offline) ||
+                  changed;
     }
     if (mState.PushInput(context, context.offline) || changed)
         Trigger();

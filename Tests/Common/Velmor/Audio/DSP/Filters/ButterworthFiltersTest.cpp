@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -245,8 +247,11 @@ TEST(ButterworthFilters, RampEndsOnTheDesignOfTheEndValues)
 // loop, which a two-channel twin runs, to the bit.
 TEST(ButterworthFilters, OneChannelGivesTheFrameLoopsSamples)
 {
-    const std::vector<std::vector<double>> targets = {{400.0, 6.0}, {2500.0, 6.0},   {2500.0, 13.5}, {90.0, 3.0},
-                                                      {90.0, 0.0},  {12000.0, 20.0}, {12000.0, 20.0}};
+    // Orders of at most 1 (the first-order section alone) from 3 down, within 1, held while the
+    // frequency moves, and down to 0.
+    const std::vector<std::vector<double>> targets = {{400.0, 6.0},   {2500.0, 6.0}, {2500.0, 13.5},  {90.0, 3.0},
+                                                      {900.0, 0.7},   {5000.0, 1.0}, {2000.0, 1.0},   {300.0, 0.25},
+                                                      {1500.0, 0.25}, {90.0, 0.0},   {12000.0, 20.0}, {12000.0, 20.0}};
     const int lengths[] = {256, 37, 100};
     for (const bool highPass : {false, true})
     {
@@ -283,4 +288,68 @@ TEST(ButterworthFilters, OneChannelGivesTheFrameLoopsSamples)
                     ASSERT_EQ(one.out[0][i], two.out[0][i]) << i;
             }
     }
+}
+
+// Between designs a moving slope's weights follow every sample; they must be the weights a
+// design of that sample's order gives, on whole orders, just beside them and where the clamp
+// acts. The block's next set is left unflagged, so the weights are the last sample's.
+TEST(ButterworthFilters, FollowedSlopeWeightsAreTheDesignsWeights)
+{
+    struct SCase
+    {
+        double fromSlope, toSlope;
+        int samples;
+    };
+    const double justAboveThree = std::nextafter(3.0, 4.0);
+    const SCase cases[] = {{2.0, 3.0, 4},
+                           {3.0, 2.0, 4},
+                           {1.0, 0.0, 4},
+                           {2.5, justAboveThree, 1},
+                           {3.5, justAboveThree, 1},
+                           {19.5, 21.0, 3},
+                           {4.3, 7.1, 37},
+                           {7.1, 0.2, 100},
+                           {0.0, 0.75, 3},
+                           {12.0, 11.0, 64},
+                           {6.0, 6.0 - 1.0 / 1024, 1}};
+    for (const int channels : {1, 2})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << channels << " channel(s), " << c.fromSlope << " to " << c.toSlope);
+            CButterworthLowPassFilter filter(CButterworthFilter::CConfig{channels, 20});
+            InitModule(filter, kRate);
+            ApplyParams(filter, {1000.0, c.fromSlope});
+            CFilterPropertiesVariations variations;
+            variations.SetDefaults(filter, 1);
+            auto& next = variations.GetNextSet();
+            variations.GetCurrentSet().GetParams().SetValue(0, 1000.0);
+            variations.GetCurrentSet().GetParams().SetValue(1, c.fromSlope);
+            next.GetParams().SetValue(0, 1000.0);
+            next.GetParams().SetValue(1, c.toSlope);
+            next.GetDirtyFlags(0).GetItem(1).SetDirty();
+            variations.ComputeIncrements(c.samples, nullptr);
+            next.GetDirtyFlags(0).GetItem(1).ClearDirty();
+            const double step = variations.GetIncrements(0).GetItem(0).GetValue(1);
+            ASSERT_NE(step, 0.0);
+            double slope = c.fromSlope;
+            for (int i = 0; i < c.samples; ++i)
+                slope += step;
+
+            SBlock block(channels, channels, c.samples);
+            for (int k = 0; k < channels; ++k)
+                for (int i = 0; i < c.samples; ++i)
+                    block.in[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] =
+                        static_cast<float>(std::sin(0.1 * i));
+            block.context.variations = &variations;
+            filter.Process(block.context);
+
+            Algorithm::ButterworthFilterProc<double> expected(channels, 20);
+            expected.SetFractionalOrder(std::clamp(slope, 0.0, 20.0), 10);
+            const auto& design = filter.GetDesign();
+            EXPECT_EQ(design.GetSections().GetCount(), expected.GetSections().GetCount());
+            EXPECT_EQ(design.mOdd, expected.mOdd);
+            EXPECT_EQ(design.mLastWeight, expected.mLastWeight);
+            EXPECT_EQ(design.mFirstOrderWeight, expected.mFirstOrderWeight);
+            variations.ReleaseValues();
+        }
 }
