@@ -218,8 +218,18 @@ bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& sou
                            known ? mObjectCounts[2] : filter->GetInputSurfacesInfo().GetCount(), mRefreshAll) ||
               flagged;
 
-    // Custom properties come from the aggregate where exported, else from the item.
     const int propertiesCount = known ? mObjectCounts[3] : filter->GetInputPropertiesInfo().GetCount();
+    flagged = MapCustomProperties(source, stored, target, propertiesCount) || flagged;
+    mRefreshAll = false;
+    return flagged;
+}
+
+bool CAggregateFilter::CFilterItem::MapCustomProperties(const IConstFilterProperties& source,
+                                                        const CFilterProperties* stored, CFilterProperties& target,
+                                                        int propertiesCount) noexcept
+{
+    // Custom properties come from the aggregate where exported, else from the item.
+    bool flagged = false;
     Containers::IValueVector<IPropertyItem*>& properties = target.GetCustomProperties();
     const Containers::IConstValueVector<IPropertyItem*>& sourceProperties = source.GetCustomProperties();
     const CFlagsReader sourcePropertyFlags(source, stored, static_cast<int>(EFilterPropertyKind::CustomProperties));
@@ -247,8 +257,6 @@ bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& sou
     }
     for (int j = mapped; j < propertyFlagsCount; ++j)
         PutFlag(propertyFlags, j, false);
-
-    mRefreshAll = false;
     return flagged;
 }
 
@@ -640,8 +648,17 @@ void CAggregateFilter::CFilterItem::PrepareOwnVariations()
         {
             if (!increments.SetSize(1, false) || !increments[0].SetCount(paramsCount))
                 return;
+            mOwnSteps = increments[0].GetData();
         }
         increments.SetSize(0, false);
+    }
+    mOwnMoves = false;
+    const int params = static_cast<int>(EFilterPropertyKind::Params);
+    CFilterProperties* const sets[2] = {&mOwnVariations.GetCurrentSet(), &mOwnVariations.GetNextSet()};
+    for (int set = 0; set < 2; ++set)
+    {
+        mOwnSetValues[set] = sets[set]->GetParams().GetData();
+        mOwnSetFlags[set] = paramsCount > 0 ? &sets[set]->GetFlags(params)[0] : nullptr;
     }
     mOwnSized = true;
 }
@@ -649,24 +666,17 @@ void CAggregateFilter::CFilterItem::PrepareOwnVariations()
 void CAggregateFilter::CFilterItem::MapOwnVariations(const CFilterPropertiesVariations& source,
                                                      const unsigned char* changed, const SBlockParams& block) noexcept
 {
-    const int params = static_cast<int>(EFilterPropertyKind::Params);
-    CFilterPropertiesVariations& target = mOwnVariations;
-    const CFilterProperties* const sets[2] = {&source.GetCurrentSet(), &source.GetNextSet()};
-    CFilterProperties* const targets[2] = {&target.GetCurrentSet(), &target.GetNextSet()};
     // The switch follows the start values, then the end values, as two mappings leave it.
     if (mEnableParamIndex >= 0 && mBypassManager)
     {
-        FollowEnable(sets[0]->GetParams());
-        FollowEnable(sets[1]->GetParams());
+        FollowEnable(source.GetCurrentSet().GetParams());
+        FollowEnable(source.GetNextSet().GetParams());
     }
-    double* const currentValues = targets[0]->GetParams().GetData();
-    double* const nextValues = targets[1]->GetParams().GetData();
-    CStoredFlags& currentFlags = targets[0]->GetFlags(params);
-    CStoredFlags& nextFlags = targets[1]->GetFlags(params);
-    CFilterPropertiesVariations::CIncrements& increments = target.GetIncrementsOf(params);
-    // Sized at Init: within the room kept then.
-    increments.GetVector().SetSizeWithinCapacity(1);
-    double* const steps = increments[0].GetData();
+    double* const currentValues = mOwnSetValues[0];
+    double* const nextValues = mOwnSetValues[1];
+    Core::CDirty* const currentFlags = mOwnSetFlags[0];
+    Core::CDirty* const nextFlags = mOwnSetFlags[1];
+    double* const steps = mOwnSteps;
     if (!mOwnWritten)
     {
         // Once after sizing: the fixed values, and no flag or increment anywhere.
@@ -709,12 +719,27 @@ void CAggregateFilter::CFilterItem::MapOwnVariations(const CFilterPropertiesVari
         steps[j] = taken ? step : 0.0;
         moves |= taken && step != 0.0;
     }
+    CFilterPropertiesVariations& target = mOwnVariations;
     if (mTakesObjects)
+    {
+        const CFilterProperties* const sets[2] = {&source.GetCurrentSet(), &source.GetNextSet()};
+        CFilterProperties* const targets[2] = {&target.GetCurrentSet(), &target.GetNextSet()};
+        // Sized to the sub-filter's counts, the own sets hold no flag of a kind it has none of:
+        // with custom properties alone, the other kinds have nothing to map.
+        const bool propertiesOnly = mObjectCounts[0] == 0 && mObjectCounts[1] == 0 && mObjectCounts[2] == 0;
         for (int set = 0; set < 2; ++set)
-            MapObjects(*sets[set], sets[set], *targets[set]);
-    // As TrimZeroIncrements: an entry that moves nothing goes.
-    if (!moves)
-        increments.SetSize(0, false);
+            if (propertiesOnly)
+                MapCustomProperties(*sets[set], sets[set], *targets[set], mObjectCounts[3]);
+            else
+                MapObjects(*sets[set], sets[set], *targets[set]);
+    }
+    // As TrimZeroIncrements: an entry that moves nothing goes. Its room and values stay, so
+    // only a change of that is stored.
+    if (moves != mOwnMoves)
+    {
+        target.GetIncrementsOf(static_cast<int>(EFilterPropertyKind::Params)).SetSize(moves ? 1 : 0, false);
+        mOwnMoves = moves;
+    }
     target.SetParamsChangeHint(listed, count);
 }
 

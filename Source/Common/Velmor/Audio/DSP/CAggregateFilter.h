@@ -184,6 +184,10 @@ public:
             true when it set a flag; it writes every one of them. */
         bool MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
                         CFilterProperties& target) noexcept;
+        /** MapObjects' custom properties, propertiesCount of them (the sub-filter's); true when
+            it set a flag. */
+        bool MapCustomProperties(const IConstFilterProperties& source, const CFilterProperties* stored,
+                                 CFilterProperties& target, int propertiesCount) noexcept;
         /** The switch from the enable parameter's value in source (MapProperties' part). */
         void FollowEnable(const Containers::IConstValueVector<double>& sourceParams) noexcept;
         /** The same from a set's own values. In line: twice for every mapped sub-filter. */
@@ -236,6 +240,13 @@ public:
         CFilterPropertiesVariations mOwnVariations;
         std::vector<SSourcedMapper> mSourced;
         std::vector<int> mOwnListed;
+        /** The own variations' parameter storage, taken when sized (nothing sizes it after): a
+            block's mapping writes it without reading the sets' members. */
+        double* mOwnSetValues[2] = {nullptr, nullptr};
+        Core::CDirty* mOwnSetFlags[2] = {nullptr, nullptr};
+        double* mOwnSteps = nullptr;
+        /** The own increments hold their entry (the last mapping moved something). */
+        bool mOwnMoves = false;
         int mLargestSource = -1;
         /** Sized at Init for the mappers as they are (building clears it). */
         bool mOwnSized = false;
