@@ -894,6 +894,14 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
         {
             item.MapOwnVariations(*mStoredSource, mChangedParams.data(), mBlockParams);
             mHandedOwn = &item;
+            // The next sub-filter the block reaches, while this one runs.
+            const std::size_t items = mTakingItems.size();
+            for (std::size_t k = static_cast<std::size_t>(index) + 1; k < items; ++k)
+                if (mTakingItems[k] != 0)
+                {
+                    mItems[k]->PrefetchOwnVariations();
+                    break;
+                }
             return &item.mOwnVariations;
         }
     }

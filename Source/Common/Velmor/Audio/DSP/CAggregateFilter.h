@@ -175,6 +175,28 @@ public:
         /** The own variations no longer match the mappers: hinted blocks take the shared
             scratch until the next Init. */
         void ForgetOwnVariations() noexcept { mOwnSized = false; }
+        /** Asks the memory for what the next mapping into the own variations and the sub-filter's
+            block read, while the block before runs: each item's are its own lines. */
+        void PrefetchOwnVariations() const noexcept
+        {
+            if (!mOwnSized)
+                return;
+            __builtin_prefetch(mSourced.data());
+            __builtin_prefetch(mOwnListed.data(), 1);
+            __builtin_prefetch(mOwnSteps, 1);
+            for (int set = 0; set < 2; ++set)
+            {
+                __builtin_prefetch(mOwnSetValues[set], 1);
+                __builtin_prefetch(mOwnSetFlags[set], 1);
+            }
+            for (const CFilterProperties* set : {&mOwnVariations.GetCurrentSet(), &mOwnVariations.GetNextSet()})
+            {
+                __builtin_prefetch(set);
+                __builtin_prefetch(&set->GetParams());
+                __builtin_prefetch(&set->GetFlags(0));
+            }
+            __builtin_prefetch(&mOwnVariations.GetIncrementsOf(0), 1);
+        }
         /** Whether a hinted usual block can be mapped into the own variations. */
         bool MapsOwnVariations(const SBlockParams& block, int changedCount) const noexcept
         {
