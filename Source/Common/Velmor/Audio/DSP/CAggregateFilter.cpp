@@ -92,7 +92,8 @@ CAggregateFilter::CFilterItem::~CFilterItem()
 {
     mBypassManager.reset();
     mOwnValues.ReleaseValues();
-    mOwnVariations.ReleaseValues();
+    if (mOwnVariations)
+        mOwnVariations->ReleaseValues();
 }
 
 CFilterBypassManager& CAggregateFilter::CFilterItem::EnsureBypassManager()
@@ -632,9 +633,21 @@ void CAggregateFilter::CFilterItem::PrepareOwnVariations()
         mLargestSource = std::max(mLargestSource, mapper.sourceIndex);
     }
     mSourced.shrink_to_fit();
+    if (mSourced.empty())
+    {
+        // Nothing of its own moves with the inputs: the shared scratch serves it.
+        if (mOwnVariations)
+            mOwnVariations->ReleaseValues();
+        mOwnVariations.reset();
+        mOwnListed.clear();
+        mOwnListed.shrink_to_fit();
+        return;
+    }
+    if (!mOwnVariations)
+        mOwnVariations = std::make_unique<CFilterPropertiesVariations>();
     mOwnListed.assign(static_cast<std::size_t>(paramsCount), 0);
     mOwnListed.shrink_to_fit();
-    for (CFilterProperties* set : {&mOwnVariations.GetCurrentSet(), &mOwnVariations.GetNextSet()})
+    for (CFilterProperties* set : {&mOwnVariations->GetCurrentSet(), &mOwnVariations->GetNextSet()})
     {
         set->Resize(paramsCount, mObjectCounts[0], mObjectCounts[1], mObjectCounts[2], mObjectCounts[3]);
         // Exactly the sub-filter's count, as the shared scratch is set to for it.
@@ -643,7 +656,7 @@ void CAggregateFilter::CFilterItem::PrepareOwnVariations()
     }
     for (int kind = 0; kind < kFilterPropertyKindsCount; ++kind)
     {
-        CFilterPropertiesVariations::CIncrements& increments = mOwnVariations.GetIncrementsOf(kind);
+        CFilterPropertiesVariations::CIncrements& increments = mOwnVariations->GetIncrementsOf(kind);
         if (kind == static_cast<int>(EFilterPropertyKind::Params))
         {
             if (!increments.SetSize(1, false) || !increments[0].SetCount(paramsCount))
@@ -654,7 +667,7 @@ void CAggregateFilter::CFilterItem::PrepareOwnVariations()
     }
     mOwnMoves = false;
     const int params = static_cast<int>(EFilterPropertyKind::Params);
-    CFilterProperties* const sets[2] = {&mOwnVariations.GetCurrentSet(), &mOwnVariations.GetNextSet()};
+    CFilterProperties* const sets[2] = {&mOwnVariations->GetCurrentSet(), &mOwnVariations->GetNextSet()};
     for (int set = 0; set < 2; ++set)
     {
         mOwnSetValues[set] = sets[set]->GetParams().GetData();
@@ -719,7 +732,7 @@ void CAggregateFilter::CFilterItem::MapOwnVariations(const CFilterPropertiesVari
         steps[j] = taken ? step : 0.0;
         moves |= taken && step != 0.0;
     }
-    CFilterPropertiesVariations& target = mOwnVariations;
+    CFilterPropertiesVariations& target = *mOwnVariations;
     if (mTakesObjects)
     {
         const CFilterProperties* const sets[2] = {&source.GetCurrentSet(), &source.GetNextSet()};
@@ -902,7 +915,7 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
                     mItems[k]->PrefetchOwnVariations();
                     break;
                 }
-            return &item.mOwnVariations;
+            return item.mOwnVariations.get();
         }
     }
     if (mChangesKnown && mTakingKnown && mStoredSource != nullptr && mStoredSource->HasParamsChangeHint() &&

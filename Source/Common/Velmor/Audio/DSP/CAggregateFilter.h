@@ -189,13 +189,13 @@ public:
                 __builtin_prefetch(mOwnSetValues[set], 1);
                 __builtin_prefetch(mOwnSetFlags[set], 1);
             }
-            for (const CFilterProperties* set : {&mOwnVariations.GetCurrentSet(), &mOwnVariations.GetNextSet()})
+            for (const CFilterProperties* set : {&mOwnVariations->GetCurrentSet(), &mOwnVariations->GetNextSet()})
             {
                 __builtin_prefetch(set);
                 __builtin_prefetch(&set->GetParams());
                 __builtin_prefetch(&set->GetFlags(0));
             }
-            __builtin_prefetch(&mOwnVariations.GetIncrementsOf(0), 1);
+            __builtin_prefetch(&mOwnVariations->GetIncrementsOf(0), 1);
         }
         /** Whether a hinted usual block can be mapped into the own variations. */
         bool MapsOwnVariations(const SBlockParams& block, int changedCount) const noexcept
@@ -258,8 +258,10 @@ public:
         };
         /** What hinted blocks hand the sub-filter, its own rather than the aggregate's shared
             scratch: its counts, fixed values and empty increments of the other kinds stay from
-            one block to the next, and its hint's array is its own. A copy sizes its own at Init. */
-        CFilterPropertiesVariations mOwnVariations;
+            one block to the next, and its hint's array is its own. Made at Init for a sub-filter
+            with a parameter an input drives (one without takes the shared scratch); a copy makes
+            its own at its Init. */
+        std::unique_ptr<CFilterPropertiesVariations> mOwnVariations;
         std::vector<SSourcedMapper> mSourced;
         std::vector<int> mOwnListed;
         /** The own variations' parameter storage, taken when sized (nothing sizes it after): a
@@ -444,9 +446,9 @@ protected:
         if (mHandedOwn != nullptr)
         {
             // An item's own variations keep nothing alive between blocks either.
-            mHandedOwn->mOwnVariations.ClearParamsChangeHint();
+            mHandedOwn->mOwnVariations->ClearParamsChangeHint();
             if (mHandedOwn->mTakesObjects)
-                mHandedOwn->mOwnVariations.ReleaseValues();
+                mHandedOwn->mOwnVariations->ReleaseValues();
             mHandedOwn = nullptr;
         }
         mScratchVariations.ClearParamsChangeHint();
