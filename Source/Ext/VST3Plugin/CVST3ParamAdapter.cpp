@@ -393,7 +393,7 @@ double CVST3ParamAdapter::TakePoint(double normalized)
     normalized = LimitNormalized(normalized, 0.0);
     const double current = GetValue();
     const Objects::CSettingConversions& conversions = *mBlockConversions;
-    const double plain = conversions.ToParamValue(normalized);
+    const double plain = conversions.ToParamValueOfFraction(normalized); // limited above
     if (std::bit_cast<std::uint64_t>(plain) == std::bit_cast<std::uint64_t>(current) ||
         normalized == conversions.ToNormalized(current))
     {
