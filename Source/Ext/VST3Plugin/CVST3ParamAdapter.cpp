@@ -158,7 +158,7 @@ void CVST3ParamAdapter::Store(double plain, bool point)
         NotifyValueChanged();
 }
 
-void CVST3ParamAdapter::HoldValueNotice() noexcept
+[[gnu::always_inline]] inline void CVST3ParamAdapter::HoldValueNotice() noexcept
 {
     // A value notice still held needs no second mark, and the locked operation is spared for
     // every block but the first after a delivery. Sound because the value's exchange, this
@@ -386,11 +386,13 @@ void CVST3ParamAdapter::MakePointKey(std::uint32_t keyChanges, std::uint64_t set
     mPointKey = GetConversionKey() == key ? EPointKey::Compared : EPointKey::None;
 }
 
-double CVST3ParamAdapter::TakePoint(double normalized)
+// Inline in its one caller, SetBlockValue, with the store: a moving block runs it for every point.
+[[gnu::always_inline]] inline double CVST3ParamAdapter::TakePoint(double normalized)
 {
     // TakeNormalizedWith(normalized, &*mBlockConversions, true), step for step.
     DropPendingOutput();
-    normalized = LimitNormalized(normalized, 0.0);
+    // LimitNormalized without its NaN test: SetBlockValue let no NaN through.
+    normalized = normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized);
     const double current = GetValue();
     const Objects::CSettingConversions& conversions = *mBlockConversions;
     const double plain = conversions.ToParamValueOfFraction(normalized); // limited above
@@ -400,7 +402,16 @@ double CVST3ParamAdapter::TakePoint(double normalized)
         ForgetHostValue();
         return current;
     }
-    Store(plain, true);
+    // Store(plain, true).
+    ForgetHostValue();
+    const double old = ExchangeValue(plain, true);
+    if (old != plain)
+    {
+        if (mHold != nullptr && mRoute != nullptr && mRoute->ArePointsHeld())
+            HoldValueNotice();
+        else
+            NotifyValueChanged();
+    }
     return plain;
 }
 

@@ -354,7 +354,7 @@ private:
     static constexpr std::uint32_t kHeldGestureUnit = 4;
     bool IsHeld() const noexcept { return mHold != nullptr && mHold->IsHolding(); }
     void NotifyValueChanged();
-    /** The held value notice marked. [the holding thread] */
+    /** The held value notice marked, on the thread the hold holds (IsHeld). */
     void HoldValueNotice() noexcept;
     void NotifyCapture(bool begin);
 
