@@ -371,8 +371,9 @@ void CVST3ParamAdapter::MakePointKey(std::uint32_t keyChanges, std::uint64_t set
 {
     const SConversionKey key = GetConversionKey();
     if (key.setting != nullptr)
-        mBlockConversions.emplace(*key.info, *key.setting);
+        mBlockConversions = Objects::CSettingConversions(*key.info, *key.setting);
     mBlockKey = key;
+    mPointConverts = key.setting != nullptr;
     if (key.setting == nullptr || (key.setting == mSettingGiven && mSettingFields != nullptr))
     {
         // A change while the key was read moved a count: made again at the next point.
@@ -389,12 +390,12 @@ void CVST3ParamAdapter::MakePointKey(std::uint32_t keyChanges, std::uint64_t set
 // Inline in its one caller, SetBlockValue, with the store: a moving block runs it for every point.
 [[gnu::always_inline]] inline double CVST3ParamAdapter::TakePoint(double normalized)
 {
-    // TakeNormalizedWith(normalized, &*mBlockConversions, true), step for step.
+    // TakeNormalizedWith(normalized, &mBlockConversions, true), step for step.
     DropPendingOutput();
     // LimitNormalized without its NaN test: SetBlockValue let no NaN through.
     normalized = normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized);
     const double current = GetValue();
-    const Objects::CSettingConversions& conversions = *mBlockConversions;
+    const Objects::CSettingConversions& conversions = mBlockConversions;
     const double plain = conversions.ToParamValueOfFraction(normalized); // limited above
     if (std::bit_cast<std::uint64_t>(plain) == std::bit_cast<std::uint64_t>(current) ||
         normalized == conversions.ToNormalized(current))
@@ -437,8 +438,7 @@ void CVST3ParamAdapter::SetBlockValue(double normalized)
     if (!sameKey)
         MakePointKey(keyChanges, settingChanges);
     mLastPoint = normalized;
-    mLastPointValue =
-        mBlockKey.setting != nullptr ? TakePoint(normalized) : TakeNormalizedWith(normalized, nullptr, true);
+    mLastPointValue = mPointConverts ? TakePoint(normalized) : TakeNormalizedWith(normalized, nullptr, true);
 }
 
 void CVST3ParamAdapter::SetPlainValue(double plain)

@@ -420,7 +420,9 @@ private:
     alignas(64) std::uint64_t mPointSettingChanges = 0;
     std::uint32_t mPointKeyChanges = 0;
     EPointKey mPointKey = EPointKey::None;
-    std::optional<Velmor::DataModel::Objects::CSettingConversions> mBlockConversions;
+    bool mPointConverts = false; // mBlockKey has a setting, and mBlockConversions were made of it
+    // With the counts above on two lines: a moving point touches them and the value's line only.
+    Velmor::DataModel::Objects::CSettingConversions mBlockConversions;
 };
 
 } // namespace VelmorExt::VST3Plugin

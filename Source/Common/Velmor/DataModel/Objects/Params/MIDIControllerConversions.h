@@ -42,6 +42,8 @@ class CSettingConversions
 {
 public:
     CSettingConversions(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting) noexcept;
+    /** Converts nothing: only to be assigned one made of an info and a setting. */
+    CSettingConversions() noexcept = default;
     // Inline: a host's every point passes both ways.
     double ToParamValue(double normalized) const noexcept;
     /** ToParamValue of a normalized value already in 0 ... 1 (not a NaN), which the limit leaves
@@ -63,23 +65,26 @@ private:
         LogReal
     };
 
+    // The small fields last, together: a keeper of many (a host's parameters) reads each on
+    // as few cache lines as can hold it.
     const IParamPositionMapper* mMapper = nullptr;
-    // A linear or logarithmic mapper's shape, kept: the same arithmetic without the call through
-    // the interface nor a visit to the mapper.
-    SMapperShape mShape;
-    EShape mShapeKind = EShape::Other;
     // Null for the identity, which is skipped.
     const Math::IFunction* mCurve = nullptr;
     const Math::IFunction* mInverse = nullptr;
     double mLo = 0.0;
     double mHi = 0.0;
-    // mHi - mLo, and whether LimitedFraction divides by it: what stays the same for every value.
+    // mHi - mLo, and whether LimitedFraction divides by it (mDivide): what stays the same for
+    // every value.
     double mSpan = 0.0;
-    bool mDivide = false;
     // The info's range, lowest end first, and its default: what LimitToParamRange reads.
     double mRangeLo = 0.0;
     double mRangeHi = 0.0;
     double mDefault = 0.0;
+    // A linear or logarithmic mapper's shape, kept: the same arithmetic without the call through
+    // the interface nor a visit to the mapper.
+    SMapperShape mShape;
+    EShape mShapeKind = EShape::Other;
+    bool mDivide = false;
 };
 
 namespace ConversionSteps
