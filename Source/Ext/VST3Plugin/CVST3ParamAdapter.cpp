@@ -403,16 +403,26 @@ void CVST3ParamAdapter::MakePointKey(std::uint32_t keyChanges, std::uint64_t set
         ForgetHostValue();
         return current;
     }
-    // Store(plain, true).
+    // Store(plain, true), the route read once: ExchangeValue's and Store's tests of it as one.
     ForgetHostValue();
-    const double old = ExchangeValue(plain, true);
-    if (old != plain)
+    const double old = mValue.exchange(plain, std::memory_order_seq_cst); // as ExchangeValue
+    CVST3EditRoute* const route = mRoute;
+    if (route != nullptr && route->IsTakingPoints())
     {
-        if (mHold != nullptr && mRoute != nullptr && mRoute->ArePointsHeld())
-            HoldValueNotice();
-        else
-            NotifyValueChanged();
+        route->NotePointStore(mIdentifier);
+        if (old != plain)
+        {
+            if (mHold != nullptr && route->ArePointsHeld())
+                HoldValueNotice();
+            else
+                NotifyValueChanged();
+        }
+        return plain;
     }
+    if (route != nullptr)
+        route->NoteValueStore(mIdentifier);
+    if (old != plain)
+        NotifyValueChanged();
     return plain;
 }
 
