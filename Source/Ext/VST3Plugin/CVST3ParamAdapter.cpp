@@ -109,6 +109,7 @@ void CVST3ParamAdapter::Setup(ParamID identifier, const IConstParamInfo& info,
     mSettingFields = own ? dynamic_cast<const Velmor::Audio::Plugin::CMIDICCSetting*>(setting) : nullptr;
     mRoute = route;
     mValue.store(info.GetDefaultValue(), std::memory_order_release);
+    NoteKeyChange();
 }
 
 void CVST3ParamAdapter::KeepDescription()
@@ -119,6 +120,7 @@ void CVST3ParamAdapter::KeepDescription()
     own->CopyFrom(Info());
     mInfo.store(own.get(), std::memory_order_release);
     mOwnInfo = std::move(own);
+    NoteKeyChange();
 }
 
 void CVST3ParamAdapter::SetComponentHandler(VST3::IComponentHandler* handler) noexcept
@@ -147,22 +149,32 @@ void CVST3ParamAdapter::Store(double plain, bool point)
 {
     ForgetHostValue();
     const double old = ExchangeValue(plain, point);
-    if (old != plain)
+    if (old == plain)
+        return;
+    // The points of a held block: the hold was asked once for all of them.
+    if (point && mHold != nullptr && mRoute != nullptr && mRoute->ArePointsHeld())
+        HoldValueNotice();
+    else
         NotifyValueChanged();
+}
+
+[[gnu::always_inline]] inline void CVST3ParamAdapter::HoldValueNotice() noexcept
+{
+    // A value notice still held needs no second mark, and the locked operation is spared for
+    // every block but the first after a delivery. Sound because the value's exchange, this
+    // look, the deliverer's exchange of the notices and its listeners' reading of the value
+    // are all sequentially consistent: a look that still sees the mark comes before the
+    // exchange that clears it, so the listeners it calls read this value or a later one.
+    if ((mHeld.load(std::memory_order_seq_cst) & kHeldValue) == 0)
+        mHeld.fetch_or(kHeldValue, std::memory_order_seq_cst);
+    mHold->MarkHeld();
 }
 
 void CVST3ParamAdapter::NotifyValueChanged()
 {
     if (IsHeld())
     {
-        // A value notice still held needs no second mark, and the locked operation is spared
-        // for every block but the first after a delivery. Sound because the value's exchange,
-        // this look, the deliverer's exchange of the notices and its listeners' reading of the
-        // value are all sequentially consistent: a look that still sees the mark comes before
-        // the exchange that clears it, so the listeners it calls read this value or a later one.
-        if ((mHeld.load(std::memory_order_seq_cst) & kHeldValue) == 0)
-            mHeld.fetch_or(kHeldValue, std::memory_order_seq_cst);
-        mHold->MarkHeld();
+        HoldValueNotice();
         return;
     }
     DeliverHeldNotices(); // what came before goes first
@@ -331,15 +343,7 @@ CVST3ParamAdapter::SConversionKey CVST3ParamAdapter::GetConversionKey() const no
     SConversionKey key;
     key.info = mInfo.load(std::memory_order_acquire);
     key.setting = mSetting.load(std::memory_order_acquire);
-    if (key.setting != nullptr && key.setting == mSettingGiven && mSettingFields != nullptr)
-    {
-        // The same reads, by name: each is a relaxed load of the field.
-        const Velmor::Audio::Plugin::CMIDICCSetting& fields = *mSettingFields;
-        key.curve = static_cast<int>(fields.CMIDICCSetting::GetCurve());
-        key.min = fields.CMIDICCSetting::GetMin();
-        key.max = fields.CMIDICCSetting::GetMax();
-    }
-    else if (key.setting != nullptr)
+    if (key.setting != nullptr)
     {
         key.curve = static_cast<int>(key.setting->GetCurve());
         key.min = key.setting->GetMin();
@@ -359,21 +363,80 @@ bool CVST3ParamAdapter::IsBlockKey() const noexcept
         return false;
     if (setting == nullptr)
         return true;
-    if (mBlockKeyFields != nullptr) // the setting given at setup, as the key was made
-    {
-        const Velmor::Audio::Plugin::CMIDICCSetting& fields = *mBlockKeyFields;
-        return static_cast<int>(fields.CMIDICCSetting::GetCurve()) == mBlockKey.curve &&
-               fields.CMIDICCSetting::GetMin() == mBlockKey.min && fields.CMIDICCSetting::GetMax() == mBlockKey.max;
-    }
     return static_cast<int>(setting->GetCurve()) == mBlockKey.curve && setting->GetMin() == mBlockKey.min &&
            setting->GetMax() == mBlockKey.max;
+}
+
+void CVST3ParamAdapter::MakePointKey(std::uint32_t keyChanges, std::uint64_t settingChanges) noexcept
+{
+    const SConversionKey key = GetConversionKey();
+    if (key.setting != nullptr)
+        mBlockConversions = Objects::CSettingConversions(*key.info, *key.setting);
+    mBlockKey = key;
+    mPointConverts = key.setting != nullptr;
+    if (key.setting == nullptr || (key.setting == mSettingGiven && mSettingFields != nullptr))
+    {
+        // A change while the key was read moved a count: made again at the next point.
+        mPointKey = EPointKey::Counted;
+        mPointKeyChanges = keyChanges;
+        mPointSettingChanges = settingChanges;
+        return;
+    }
+    // A setting that changed while it was read may have given a mix of old and new: made again
+    // at the next point, which does not count as a repeat either.
+    mPointKey = GetConversionKey() == key ? EPointKey::Compared : EPointKey::None;
+}
+
+// Inline in its one caller, SetBlockValue, with the store: a moving block runs it for every point.
+[[gnu::always_inline]] inline double CVST3ParamAdapter::TakePoint(double normalized)
+{
+    // TakeNormalizedWith(normalized, &mBlockConversions, true), step for step.
+    DropPendingOutput();
+    // LimitNormalized without its NaN test: SetBlockValue let no NaN through.
+    normalized = normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized);
+    const double current = GetValue();
+    const Objects::CSettingConversions& conversions = mBlockConversions;
+    const double plain = conversions.ToParamValueOfFraction(normalized); // limited above
+    if (std::bit_cast<std::uint64_t>(plain) == std::bit_cast<std::uint64_t>(current) ||
+        normalized == conversions.ToNormalized(current))
+    {
+        ForgetHostValue();
+        return current;
+    }
+    // Store(plain, true), the route read once: ExchangeValue's and Store's tests of it as one.
+    ForgetHostValue();
+    const double old = mValue.exchange(plain, std::memory_order_seq_cst); // as ExchangeValue
+    CVST3EditRoute* const route = mRoute;
+    if (route != nullptr && route->IsTakingPoints())
+    {
+        route->NotePointStore(mIdentifier);
+        if (old != plain)
+        {
+            if (mHold != nullptr && route->ArePointsHeld())
+                HoldValueNotice();
+            else
+                NotifyValueChanged();
+        }
+        return plain;
+    }
+    if (route != nullptr)
+        route->NoteValueStore(mIdentifier);
+    if (old != plain)
+        NotifyValueChanged();
+    return plain;
 }
 
 void CVST3ParamAdapter::SetBlockValue(double normalized)
 {
     if (std::isnan(normalized))
         return;
-    const bool sameKey = mBlockKeyValid && IsBlockKey();
+    // The counts before what they count: a change after this reading comes after the point and
+    // has moved them for the next one.
+    const std::uint32_t keyChanges = mKeyChanges.load(std::memory_order_acquire);
+    const std::uint64_t settingChanges = Velmor::Audio::Plugin::CMIDICCSetting::GetConversionChanges();
+    const bool sameKey = mPointKey == EPointKey::Counted
+                             ? keyChanges == mPointKeyChanges && settingChanges == mPointSettingChanges
+                             : mPointKey == EPointKey::Compared && IsBlockKey();
     // Both conversions are functions of the point, the value and the key alone, so the same
     // three give the same outcome: the value stays.
     if (sameKey && normalized == mLastPoint && GetValue() == mLastPointValue)
@@ -383,19 +446,9 @@ void CVST3ParamAdapter::SetBlockValue(double normalized)
         return;
     }
     if (!sameKey)
-    {
-        const SConversionKey key = GetConversionKey();
-        if (key.setting != nullptr)
-            mBlockConversions.emplace(*key.info, *key.setting);
-        mBlockKey = key;
-        mBlockKeyFields = key.setting != nullptr && key.setting == mSettingGiven ? mSettingFields : nullptr;
-        // A setting that changed while it was read may have given a mix of old and new: made
-        // again at the next point, which does not count as a repeat either.
-        mBlockKeyValid = GetConversionKey() == key;
-    }
+        MakePointKey(keyChanges, settingChanges);
     mLastPoint = normalized;
-    mLastPointValue =
-        TakeNormalizedWith(normalized, mBlockKey.setting != nullptr ? &*mBlockConversions : nullptr, true);
+    mLastPointValue = mPointConverts ? TakePoint(normalized) : TakeNormalizedWith(normalized, nullptr, true);
 }
 
 void CVST3ParamAdapter::SetPlainValue(double plain)

@@ -80,11 +80,19 @@ public:
         mValueStores.fetch_add(1, std::memory_order_release);
     }
     /** The stores of a block's host points (NotePointStore) are marked and counted together, at
-        EndPoints, not with a locked operation each. [the thread that runs the blocks] */
-    void BeginPoints() noexcept { mTakingPoints = true; }
+        EndPoints, not with a locked operation each; held: the adapters' notice hold holds the
+        calling thread until EndPoints, so the points' notices need not ask it each.
+        [the thread that runs the blocks] */
+    void BeginPoints(bool held = false) noexcept
+    {
+        mTakingPoints = true;
+        mPointsHeld = held;
+    }
     void EndPoints() noexcept;
     /** Whether the points' stores are being gathered; read only where BeginPoints was called. */
     bool IsTakingPoints() const noexcept { return mTakingPoints; }
+    /** Whether they are, with their notices held (BeginPoints). */
+    bool ArePointsHeld() const noexcept { return mTakingPoints && mPointsHeld; }
     /** NoteValueStore for a store between BeginPoints and EndPoints, on their thread. */
     void NotePointStore(Velmor::Platform::VST3::ParamID id) noexcept
     {
@@ -119,7 +127,8 @@ private:
         std::uint64_t points = 0;
     };
     std::vector<SMarkWord> mMarks;
-    bool mTakingPoints = false; // the blocks' thread's own
+    bool mTakingPoints = false; // the blocks' thread's own, as the next
+    bool mPointsHeld = false;
     std::uint64_t mPointStores = 0;
 };
 
@@ -209,7 +218,11 @@ public:
 
     /** Forgets the CC setting: conversions then use the description's range. For a controller
         that outlives the component that owned the settings. [main thread] */
-    void DetachSetting() noexcept { mSetting.store(nullptr, std::memory_order_release); }
+    void DetachSetting() noexcept
+    {
+        mSetting.store(nullptr, std::memory_order_release);
+        NoteKeyChange();
+    }
 
     Velmor::Core::IEventProvider* GetValueChangedEventProvider() override { return &Events().valueChanged; }
     /** Sequentially consistent, as a listener of held notices reads it (NotifyValueChanged). */
@@ -294,8 +307,18 @@ private:
         bool operator==(const SConversionKey&) const = default;
     };
     SConversionKey GetConversionKey() const noexcept;
-    /** Whether the conversion key now is mBlockKey; for SetBlockValue. */
+    /** Whether the conversion key now is mBlockKey, read field by field; for SetBlockValue
+        through a setting of a class of its own. */
     bool IsBlockKey() const noexcept;
+    /** Raised after every change of the description or the setting the adapter reads (set up,
+        KeepDescription, DetachSetting), once the pointer is stored: release, so a point that
+        acquires the count reads the pointers at least as new. */
+    void NoteKeyChange() noexcept { mKeyChanges.fetch_add(1, std::memory_order_release); }
+    /** The block points' key made again, stamped with the counts read before it. */
+    void MakePointKey(std::uint32_t keyChanges, std::uint64_t settingChanges) noexcept;
+    /** A block point's value through the kept conversions: TakeNormalizedWith's work, each
+        value compared as there. */
+    double TakePoint(double normalized);
     /** TakeNormalized through the conversions given (null: no setting, the whole range); point:
         for SetBlockValue (ExchangeValue). */
     double TakeNormalizedWith(double normalized, const Velmor::DataModel::Objects::CSettingConversions* conversions,
@@ -331,6 +354,8 @@ private:
     static constexpr std::uint32_t kHeldGestureUnit = 4;
     bool IsHeld() const noexcept { return mHold != nullptr && mHold->IsHolding(); }
     void NotifyValueChanged();
+    /** The held value notice marked, on the thread the hold holds (IsHeld). */
+    void HoldValueNotice() noexcept;
     void NotifyCapture(bool begin);
 
     /** Most adapters are never listened to (a host without the editor open attaches nothing):
@@ -358,18 +383,16 @@ private:
     std::unique_ptr<Velmor::DataModel::Objects::CParamInfo> mOwnInfo;
     std::atomic<SEvents*> mEvents{nullptr};
     std::atomic<int> mCapturing{0}; // kHostGesture | kBlockGesture
-    // The setting given at setup once more, as the class it is when that is the framework's own
-    // (its fields are then read inline), else null.
+    // The setting given at setup once more, when its class is the framework's own, whose
+    // fields change only through the class's own members (CMIDICCSetting::GetConversionChanges
+    // counts them), else null.
     const Velmor::Audio::Plugin::IMIDICCSetting* mSettingGiven = nullptr;
     const Velmor::Audio::Plugin::CMIDICCSetting* mSettingFields = nullptr;
 
-    // The conversions' key: what they read and the key the block's points were converted for
-    // (a moving point compares the key instead of reading the description and placing the
-    // setting's sub-range again), with the setting's fields to read inline when it has them.
+    // The conversions' key: what they read and the key the block's points were converted for.
     alignas(64) std::atomic<const IConstParamInfo*> mInfo{nullptr}; // mOwnInfo's or a borrowed one
     std::atomic<const Velmor::Audio::Plugin::IMIDICCSetting*> mSetting{nullptr};
     SConversionKey mBlockKey;
-    const Velmor::Audio::Plugin::CMIDICCSetting* mBlockKeyFields = nullptr;
 
     // The value, its stores and notices, and the last block point with the value it left (both
     // touched only by SetBlockValue).
@@ -382,9 +405,24 @@ private:
     ParamID mIdentifier = 0;
     std::atomic<std::uint32_t> mHeld{0};
     Velmor::System::CChangeBits mPendingOutput;
-    bool mBlockKeyValid = false;
+    std::atomic<std::uint32_t> mKeyChanges{0};
 
-    alignas(64) std::optional<Velmor::DataModel::Objects::CSettingConversions> mBlockConversions;
+    // How a point knows mBlockKey still holds: by the counts it was made at (the description's
+    // and setting's pointers counted by mKeyChanges, the setting's fields by the framework's
+    // count, so a moving point reads neither), or, for a setting of another class, by comparing
+    // the fields; None until made, or when a setting changed while it was read.
+    enum class EPointKey : unsigned char
+    {
+        None,
+        Counted,
+        Compared
+    };
+    alignas(64) std::uint64_t mPointSettingChanges = 0;
+    std::uint32_t mPointKeyChanges = 0;
+    EPointKey mPointKey = EPointKey::None;
+    bool mPointConverts = false; // mBlockKey has a setting, and mBlockConversions were made of it
+    // With the counts above on two lines: a moving point touches them and the value's line only.
+    Velmor::DataModel::Objects::CSettingConversions mBlockConversions;
 };
 
 } // namespace VelmorExt::VST3Plugin

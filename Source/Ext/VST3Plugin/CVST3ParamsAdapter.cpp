@@ -37,7 +37,7 @@ CVST3AdapterArray::CVST3AdapterArray(const CParamInfos& params, const CMIDICCSet
 
 CVST3ParamsAdapter::CVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
                                        Velmor::Platform::VST3::ParamID firstIdentifier, CVST3NoticeHold* hold)
-    : mAdapters(params, settings, firstIdentifier, &mRoute, hold)
+    : mHold(hold), mAdapters(params, settings, firstIdentifier, &mRoute, hold)
 {
     mRoute.SetMarkedRange(firstIdentifier, params.GetCount());
 }

@@ -86,7 +86,7 @@ public:
 
     /** The block's host points go to the adapters (SetBlockValue) between these two: their
         stores are marked and counted at the end, all at once. [audio thread] */
-    void BeginHostPoints() noexcept { mRoute.BeginPoints(); }
+    void BeginHostPoints() noexcept { mRoute.BeginPoints(mHold != nullptr && mHold->IsHolding()); }
     void EndHostPoints() noexcept { mRoute.EndPoints(); }
 
     /** Edits on the calling thread go to these output changes until EndBlock; the edits made
@@ -99,6 +99,7 @@ public:
 
 private:
     CVST3EditRoute mRoute;
+    CVST3NoticeHold* mHold = nullptr; // every adapter's
     CVST3AdapterArray mAdapters;
 };
 

@@ -355,7 +355,8 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
     bool added = false;
     const int32 queues = changes != nullptr ? changes->getParameterCount() : 0;
     CVST3ParamsAdapter& inputs = mController->GetInputAdapters();
-    inputs.BeginHostPoints();
+    if (queues > 0) // a block without changes spares asking the hold
+        inputs.BeginHostPoints();
     for (int32 q = 0; q < queues; ++q)
     {
         IParamValueQueue* queue = changes->getParameterData(q);

@@ -198,7 +198,13 @@ TEST(CVST3ParamAdapter, SameNormalizedValueOrNotANumberChangesNothing)
     EXPECT_EQ(observed.changed.count, 2);
 }
 
-TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
+/** A setting of a class of its own: the adapters compare its fields at every point instead of
+    trusting the framework's count of setting changes. */
+class COtherSetting final : public CMIDICCSetting
+{};
+
+template <class TSetting>
+void CheckBlockPointsAgainstHostValues()
 {
     // A repeated block point skips its conversions only while nothing they read changed. Each
     // step goes to two adapters, points through SetBlockValue on one and SetNormalizedValue on
@@ -206,7 +212,8 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
     // change of the setting are converted under the new one. The first point is the one no
     // point has been yet; a probe is the current value's own normalized, which keeps the value;
     // Keep copies the borrowed description and gives the borrowed one another range, as an
-    // owner reusing it would: the points after it read the copy.
+    // owner reusing it would: the points after it read the copy; Assign copies another
+    // setting's fields over the setting.
     using Velmor::DataModel::Objects::EParamValueCurve;
     enum class EStep
     {
@@ -215,6 +222,7 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
         Curve,
         Min,
         Max,
+        Assign,
         Edit,
         Keep,
         Detach
@@ -232,11 +240,20 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
         {EStep::Curve, 0.0},  {EStep::Probe, 0.0},  {EStep::Point, 0.7},  {EStep::Min, -12.0},
         {EStep::Point, 0.4},  {EStep::Point, 0.45}, {EStep::Keep, 0.0},   {EStep::Point, 0.45},
         {EStep::Point, 0.45}, {EStep::Point, 0.35}, {EStep::Max, 9.0},    {EStep::Point, 0.5},
-        {EStep::Curve, 0.0},  {EStep::Point, 0.55}, {EStep::Point, 0.55}, {EStep::Detach, 0.0},
-        {EStep::Point, 0.6},  {EStep::Point, 0.3},  {EStep::Point, std::nan("")},
+        {EStep::Curve, 0.0},  {EStep::Point, 0.55}, {EStep::Point, 0.55}, {EStep::Assign, 0.0},
+        {EStep::Point, 0.55}, {EStep::Point, 0.55}, {EStep::Assign, 1.0}, {EStep::Point, 0.55},
+        {EStep::Detach, 0.0}, {EStep::Point, 0.6},  {EStep::Point, 0.3},  {EStep::Point, std::nan("")},
         {EStep::Point, 1.5},  {EStep::Point, 1.5},
     };
-    CMIDICCSetting settings[2];
+    TSetting settings[2];
+    // Made before the steps: an assignment alone changes the setting there.
+    TSetting assigned[2];
+    assigned[0].SetCurve(EParamValueCurve::Square);
+    assigned[0].SetMin(-3.0);
+    assigned[0].SetMax(6.0);
+    assigned[1].SetCurve(EParamValueCurve::Exp);
+    assigned[1].SetMin(-9.0);
+    assigned[1].SetMax(12.0);
     CParamInfo borrowed[2] = {Gain(), Gain()};
     CVST3ParamAdapter adapters[2];
     for (int a = 0; a < 2; ++a)
@@ -268,6 +285,7 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
                 break;
             case EStep::Min: settings[a].SetMin(s.value); break;
             case EStep::Max: settings[a].SetMax(s.value); break;
+            case EStep::Assign: settings[a] = assigned[static_cast<int>(s.value)]; break;
             case EStep::Edit: adapters[a].SetPlainValue(s.value); break;
             case EStep::Keep:
                 adapters[a].KeepDescription();
@@ -280,6 +298,18 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
         EXPECT_EQ(block.changed.count, host.changed.count);
     }
     EXPECT_EQ(adapters[0].GetValue(), 20.0);
+}
+
+TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
+{
+    {
+        SCOPED_TRACE("the framework's setting");
+        CheckBlockPointsAgainstHostValues<CMIDICCSetting>();
+    }
+    {
+        SCOPED_TRACE("a setting of a class of its own");
+        CheckBlockPointsAgainstHostValues<COtherSetting>();
+    }
 }
 
 /** Records the notices of an adapter as words, in the order heard. */

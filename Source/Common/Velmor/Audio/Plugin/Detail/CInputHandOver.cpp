@@ -67,6 +67,7 @@ CInputHandOver::CInputHandOver(DSP::IFilter& filter)
         mRanges.emplace_back(std::min(min, max), std::max(min, max));
     }
     mChangedParams.resize(mRanges.size());
+    mSlopeLimited.resize(static_cast<std::size_t>(mSlopeLimits.GetCount()));
 }
 
 bool CInputHandOver::HasObjects() const noexcept
@@ -107,6 +108,10 @@ void CInputHandOver::Prepare(const DSP::IFilter::IParamInfos& inputs, double sam
             if (std::optional<double> slope = DataModel::ReadMetadataNumber(*metadata, "max_slope"))
                 mSlopeLimits.SetValue(i, *slope * (1.0 / sampleRate));
         }
+    mSlopeLimitedCount = 0;
+    for (int i = 0; i < mSlopeLimits.GetCount(); ++i)
+        if (mSlopeLimits.GetValue(i) > 0.0)
+            mSlopeLimited[static_cast<std::size_t>(mSlopeLimitedCount++)] = i;
     mFilterHasFullValues = false;
     mFirstBlockDone = false;
     mChangesSeen = false;
@@ -230,8 +235,8 @@ bool CInputHandOver::TakeAdapterValues(DSP::CFilterProperties& next, bool all) n
     }
     // A ramp held back by its slope limit reads its adapter again until it arrives.
     if (mRampsInProgress > 0)
-        for (int i = 0; i < count; ++i)
-            if (mSlopeLimits.GetValue(i) > 0.0)
+        for (int k = 0; k < mSlopeLimitedCount; ++k)
+            if (const int i = mSlopeLimited[static_cast<std::size_t>(k)]; i < count)
                 take(i, read(i));
     mChangedParamsCount = listedCount;
     return changed;

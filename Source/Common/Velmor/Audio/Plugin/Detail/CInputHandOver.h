@@ -102,6 +102,10 @@ private:
     int mRampsInProgress = 0;
     DSP::CFilterPropertiesVariations mVariations;
     DSP::CParamsValues mSlopeLimits;
+    // The inputs with a slope limit, in order: the ones a ramp in progress reads again. Sized to
+    // every input at construction.
+    std::vector<int> mSlopeLimited;
+    int mSlopeLimitedCount = 0;
     // Each input's range, read once: every intake limits the adapters' values to it.
     std::vector<std::pair<double, double>> mRanges;
     // The parameters whose next-set flag this intake set, in the order it set them; sized to

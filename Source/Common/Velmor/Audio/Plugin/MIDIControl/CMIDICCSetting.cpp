@@ -76,6 +76,7 @@ CMIDICCSetting& CMIDICCSetting::operator=(const CMIDICCSetting& other) noexcept
     {
         CopyFields(other);
         mAutomationDefault = other.mAutomationDefault;
+        NoteConversionChange();
     }
     return *this;
 }
@@ -125,19 +126,28 @@ void CMIDICCSetting::SetAutomationEnabled(bool enabled)
 void CMIDICCSetting::SetCurve(EParamValueCurve curve)
 {
     if (Exchange(mCurve, static_cast<int>(curve)))
+    {
+        NoteConversionChange();
         mChanged.Notify(0);
+    }
 }
 
 void CMIDICCSetting::SetMin(double min)
 {
     if (ExchangeDouble(mMin, min))
+    {
+        NoteConversionChange();
         mChanged.Notify(0);
+    }
 }
 
 void CMIDICCSetting::SetMax(double max)
 {
     if (ExchangeDouble(mMax, max))
+    {
+        NoteConversionChange();
         mChanged.Notify(0);
+    }
 }
 
 const char* CMIDICCSetting::GetCurveName(EParamValueCurve curve) noexcept
@@ -249,6 +259,9 @@ bool CMIDICCSetting::DeSerializeFrom(const Serialization::IReadDataStream& strea
                          before.IsAutomationEnabled() != IsAutomationEnabled() || before.GetMin() != GetMin() ||
                          before.GetMax() != GetMax() || before.GetType() != GetType() ||
                          before.GetCurve() != GetCurve();
+    // A NaN end read before counts as changed: one conversion made again too many is harmless.
+    if (before.GetMin() != GetMin() || before.GetMax() != GetMax() || before.GetCurve() != GetCurve())
+        NoteConversionChange();
     if (changed)
         mChanged.Notify(0);
     return ok;

@@ -5,6 +5,7 @@
 #include "Velmor/System/Sync/TLazyMTEventProviders.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace Velmor::Audio::Plugin
 {
@@ -51,6 +52,12 @@ public:
 
     bool GetAutomationDefault() const noexcept { return mAutomationDefault; }
 
+    /** Raised after a change of any setting's curve, minimum or maximum (setters, assignment,
+        reading a state), once the new fields are stored: a reader that converts through a
+        setting many times keeps what it read while the count stays. Acquire: fields read after
+        it are at least as new as the count. */
+    static std::uint64_t GetConversionChanges() noexcept { return sConversionChanges.load(std::memory_order_acquire); }
+
     /** False when the curve or the kind has no stored name (nothing is written for it). */
     bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
     /** Reads versions 0 to 3; the changed event follows once when a field changed. False when a
@@ -65,6 +72,10 @@ public:
 
 private:
     void CopyFields(const CMIDICCSetting& other) noexcept;
+    // Release: the fields stored before are seen by whoever acquires the raised count.
+    static void NoteConversionChange() noexcept { sConversionChanges.fetch_add(1, std::memory_order_release); }
+
+    inline static std::atomic<std::uint64_t> sConversionChanges{0};
 
     std::atomic<int> mChannel{0};
     std::atomic<int> mNumber{0};

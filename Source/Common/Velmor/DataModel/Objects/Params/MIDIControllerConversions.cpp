@@ -93,6 +93,10 @@ CSettingConversions::CSettingConversions(const IConstParamInfo& info,
     mInverse = UnlessIdentity(mInverse);
     SubRangePositions(info, setting, mLo, mHi);
     OrderedRange(info, mRangeLo, mRangeHi);
+    mSpan = mHi - mLo;
+    mDivide = mLo < mHi || mLo > mHi;
+    if (mShape.type == EParamType::Real && mShapeKind != EShape::Other)
+        mShapeKind = mShapeKind == EShape::Linear ? EShape::LinearReal : EShape::LogReal;
 }
 
 double NormalizedToParamValue(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,

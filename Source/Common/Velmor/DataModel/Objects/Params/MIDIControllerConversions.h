@@ -42,35 +42,49 @@ class CSettingConversions
 {
 public:
     CSettingConversions(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting) noexcept;
+    /** Converts nothing: only to be assigned one made of an info and a setting. */
+    CSettingConversions() noexcept = default;
     // Inline: a host's every point passes both ways.
     double ToParamValue(double normalized) const noexcept;
+    /** ToParamValue of a normalized value already in 0 ... 1 (not a NaN), which the limit leaves
+        as it is. */
+    double ToParamValueOfFraction(double fraction) const noexcept;
     double ToNormalized(double value) const noexcept;
 
 private:
     double ToPosition(double value) const noexcept;
     double ToValue(double position) const noexcept;
 
+    // A real-valued mapper's quantization leaves every value as it is: its kinds skip it.
     enum class EShape : unsigned char
     {
         Other,
         Linear,
-        Log
+        Log,
+        LinearReal,
+        LogReal
     };
 
+    // The small fields last, together: a keeper of many (a host's parameters) reads each on
+    // as few cache lines as can hold it.
     const IParamPositionMapper* mMapper = nullptr;
-    // A linear or logarithmic mapper's shape, kept: the same arithmetic without the call through
-    // the interface nor a visit to the mapper.
-    SMapperShape mShape;
-    EShape mShapeKind = EShape::Other;
     // Null for the identity, which is skipped.
     const Math::IFunction* mCurve = nullptr;
     const Math::IFunction* mInverse = nullptr;
     double mLo = 0.0;
     double mHi = 0.0;
+    // mHi - mLo, and whether LimitedFraction divides by it (mDivide): what stays the same for
+    // every value.
+    double mSpan = 0.0;
     // The info's range, lowest end first, and its default: what LimitToParamRange reads.
     double mRangeLo = 0.0;
     double mRangeHi = 0.0;
     double mDefault = 0.0;
+    // A linear or logarithmic mapper's shape, kept: the same arithmetic without the call through
+    // the interface nor a visit to the mapper.
+    SMapperShape mShape;
+    EShape mShapeKind = EShape::Other;
+    bool mDivide = false;
 };
 
 namespace ConversionSteps
@@ -112,33 +126,59 @@ inline double ApplyCurve(const Math::IFunction* function, double x) noexcept
 
 inline double CSettingConversions::ToPosition(double value) const noexcept
 {
-    if (mShapeKind == EShape::Linear)
-        return LinearValueToPosition(mShape, value);
-    if (mShapeKind == EShape::Log)
-        return LogValueToPosition(mShape, value);
+    // The real kinds: the mappers' own arithmetic (PositionMappers.h) without the quantization.
+    switch (mShapeKind)
+    {
+    case EShape::LinearReal: return (value - mShape.min) * mShape.scale;
+    case EShape::LogReal:
+        if (mShape.min == 0.0)
+            return value == mShape.max ? 1.0 : 0.0;
+        return std::log(value / mShape.min) * mShape.scale;
+    case EShape::Linear: return LinearValueToPosition(mShape, value);
+    case EShape::Log: return LogValueToPosition(mShape, value);
+    case EShape::Other: break;
+    }
     return mMapper->ValueToPosition(value);
 }
 
 inline double CSettingConversions::ToValue(double position) const noexcept
 {
-    if (mShapeKind == EShape::Linear)
-        return LinearPositionToValue(mShape, position);
-    if (mShapeKind == EShape::Log)
-        return LogPositionToValue(mShape, position);
+    switch (mShapeKind)
+    {
+    case EShape::LinearReal: return mShape.min + position * (mShape.max - mShape.min);
+    case EShape::LogReal: return std::pow(mShape.min, 1.0 - position) * std::pow(mShape.max, position);
+    case EShape::Linear: return LinearPositionToValue(mShape, position);
+    case EShape::Log: return LogPositionToValue(mShape, position);
+    case EShape::Other: break;
+    }
     return mMapper->PositionToValue(position);
+}
+
+inline double CSettingConversions::ToParamValueOfFraction(double fraction) const noexcept
+{
+    // ValueAtFraction and LimitToParamRange over what the constructor read.
+    const double value = ToValue(mLo + mSpan * ConversionSteps::ApplyCurve(mCurve, fraction));
+    return ConversionSteps::LimitToRange(value, mRangeLo, mRangeHi, mDefault);
 }
 
 inline double CSettingConversions::ToParamValue(double normalized) const noexcept
 {
-    // ValueAtFraction and LimitToParamRange over what the constructor read.
-    const double value =
-        ToValue(mLo + (mHi - mLo) * ConversionSteps::ApplyCurve(mCurve, ConversionSteps::LimitFraction(normalized)));
-    return ConversionSteps::LimitToRange(value, mRangeLo, mRangeHi, mDefault);
+    return ToParamValueOfFraction(ConversionSteps::LimitFraction(normalized));
 }
 
 inline double CSettingConversions::ToNormalized(double value) const noexcept
 {
-    return ConversionSteps::ApplyCurve(mInverse, ConversionSteps::LimitedFraction(ToPosition(value), mLo, mHi));
+    // LimitedFraction(ToPosition(value), mLo, mHi) with its test and difference made once.
+    double t = ToPosition(value) - mLo;
+    if (mDivide)
+        t /= mSpan;
+    if (std::isnan(t))
+        t = 0.0;
+    if (t > 1.0)
+        t = 1.0;
+    if (t < 0.0)
+        t = 0.0;
+    return ConversionSteps::ApplyCurve(mInverse, t);
 }
 
 /** The same over the info's whole range without a curve: what a parameter with no MIDI setting

@@ -270,6 +270,55 @@ TEST_F(InputHandOverTest, ARampHeldBackBySlopeLimitReadsItsAdapterWithoutAMark)
     EXPECT_EQ(ramp.back(), 2.0);
 }
 
+TEST_F(InputHandOverTest, ARampHeldBackBySlopeLimitReadsTheLimitedInputWhereverItIs)
+{
+    // One input moves at most 0.2 a block of 10, the first or the second; the host's jump marks
+    // it once and its ramp must still arrive. A setup without a rate keeps the limits.
+    const struct
+    {
+        int limited;
+        bool preparedWithoutRate;
+        double target;
+        std::size_t blocks;
+    } cases[] = {{0, false, 2.0, 5}, {1, false, 1.0, 4}, {1, true, 1.0, 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.limited << (c.preparedWithoutRate ? ", prepared without a rate" : ""));
+        DataModel::Objects::CMTSharedMetadata slope;
+        slope.AddMaxSlopeParam(1000.0);
+        Audio::Plugin::Testing::TObjectList<CParamInfo, DataModel::Objects::IConstParamInfo> list;
+        list.items.emplace_back(EParamType::Real, "Gain", "", "", nullptr, 0.0, 2.0, 1.0, nullptr,
+                                c.limited == 0 ? &slope : nullptr);
+        list.items.emplace_back(EParamType::Real, "Mix", "", "", nullptr, 0.0, 1.0, 0.25, nullptr,
+                                c.limited == 1 ? &slope : nullptr);
+        Audio::Plugin::Testing::CAdapters own(infos);
+        CCountedAdapters marked(own);
+        marked.markWords = 1;
+        CInputHandOver handOver(filter);
+        handOver.SetAdapters(&marked);
+        handOver.Prepare(list, 50000.0);
+        if (c.preparedWithoutRate)
+            handOver.Prepare(list, 0.0);
+        ASSERT_NE(handOver.CollectForDirectSet(), nullptr);
+        handOver.GetVariations().ApplyChanges(true);
+        EXPECT_EQ(handOver.Update(10), nullptr);
+
+        own.GetItem(c.limited + 1).SetValue(c.target);
+        marked.Mark(c.limited + 1);
+        std::vector<double> ramp;
+        while (DSP::CFilterPropertiesVariations* variations = handOver.Update(10))
+        {
+            ramp.push_back(handOver.GetVariations().GetNextSet().GetParamsValues().GetValue(c.limited));
+            variations->ApplyChanges(true);
+            if (ramp.size() > 10)
+                break;
+        }
+        ASSERT_GE(ramp.size(), c.blocks);
+        EXPECT_LE(ramp.size(), c.blocks + 1);
+        EXPECT_EQ(ramp.back(), c.target);
+    }
+}
+
 TEST_F(InputHandOverTest, ARampHeldBackBySlopeLimitGoesOnUntilItReachesTheHostValue)
 {
     // "Gain" moves at most 0.02 a sample: 0.2 a block of 10.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -175,6 +176,45 @@ TEST(CMIDICCSetting, RaisesItsEventOnlyOnRealChanges)
 
     setting.SetNumber(5);
     EXPECT_EQ(changes.Get(), 2);
+}
+
+TEST(CMIDICCSetting, EveryChangeOfItsCurveOrRangeMovesTheConversionCount)
+{
+    // Conversions kept over a setting are made again only when this count moved: every way its
+    // curve, minimum or maximum changes moves it.
+    const struct
+    {
+        const char* name;
+        void (*change)(CMIDICCSetting&);
+    } cases[] = {
+        {"curve", [](CMIDICCSetting& s) { s.SetCurve(EParamValueCurve::Exp2); }},
+        {"minimum", [](CMIDICCSetting& s) { s.SetMin(-3.0); }},
+        {"maximum", [](CMIDICCSetting& s) { s.SetMax(4.0); }},
+        {"assigned",
+         [](CMIDICCSetting& s) {
+             CMIDICCSetting other;
+             other.SetMin(2.0);
+             s = other;
+         }},
+        {"read curve",
+         [](CMIDICCSetting& s) {
+             EXPECT_TRUE(Read(s, "version=\"3\" channel=\"0\" number=\"0\" midiEnabled=\"false\" "
+                                 "automationEnabled=\"true\" curve=\"Exp\" min=\"0\" max=\"0\" type=\"CC\""));
+         }},
+        {"read range",
+         [](CMIDICCSetting& s) {
+             EXPECT_TRUE(Read(s, "version=\"3\" channel=\"0\" number=\"0\" midiEnabled=\"false\" "
+                                 "automationEnabled=\"true\" curve=\"Linear\" min=\"0\" max=\"5\" type=\"CC\""));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CInputMIDICCSetting setting;
+        const std::uint64_t before = CMIDICCSetting::GetConversionChanges();
+        c.change(setting);
+        EXPECT_NE(CMIDICCSetting::GetConversionChanges(), before);
+    }
 }
 
 // A plug-in keeps a setting for each of its parameters, and a host without the editor open never

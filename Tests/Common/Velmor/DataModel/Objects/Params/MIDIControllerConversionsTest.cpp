@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 using namespace Velmor;
 using namespace Velmor::DataModel::Objects;
@@ -118,9 +119,11 @@ TEST(MIDIControllerConversions, SettingRangesAndResultsStayInsideTheParameterRan
     }
 }
 
-// The kept conversions call the linear and logarithmic mappers by name and skip the identity
-// curve: each result must be the very double the mapper and the curve give through their
-// interfaces, for every type the mappers quantize and at the ends of the range.
+// The kept conversions call the linear and logarithmic mappers by name, skip the identity curve
+// and a real value's quantization, and keep the sub-range's span: each result must be the very
+// double the mapper and the curve give through their interfaces, for every type the mappers
+// quantize, at the ends of the range and outside it, over a sub-range that is the whole range,
+// a part, reversed or a single value.
 TEST(MIDIControllerConversions, KeptConversionsGiveWhatTheInterfacesGiveBitForBit)
 {
     const auto info = [](EParamType type, double min, double max, double def, IParamPositionMapper* mapper) {
@@ -143,11 +146,14 @@ TEST(MIDIControllerConversions, KeptConversionsGiveWhatTheInterfacesGiveBitForBi
     const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
     for (const CParamInfo& p : infos)
         for (const EParamValueCurve curve : curves)
-            for (const double subMin : {p.GetMinValue(), (p.GetMinValue() * 3 + p.GetMaxValue()) / 4})
+            for (const auto& [subMin, subMax] :
+                 {std::pair{p.GetMinValue(), p.GetMaxValue()},
+                  std::pair{(p.GetMinValue() * 3 + p.GetMaxValue()) / 4, p.GetMaxValue()},
+                  std::pair{p.GetMaxValue(), p.GetMinValue()}, std::pair{p.GetDefaultValue(), p.GetDefaultValue()}})
             {
                 SCOPED_TRACE(testing::Message() << p.GetMinValue() << " ... " << p.GetMaxValue() << ", curve "
-                                                << static_cast<int>(curve) << ", from " << subMin);
-                const CSetting setting(curve, subMin, p.GetMaxValue());
+                                                << static_cast<int>(curve) << ", from " << subMin << " to " << subMax);
+                const CSetting setting(curve, subMin, subMax);
                 const CSettingConversions kept(p, setting);
                 // What the conversions computed through the interfaces.
                 const IParamPositionMapper& mapper = *p.GetPositionMapper();
@@ -155,7 +161,7 @@ TEST(MIDIControllerConversions, KeptConversionsGiveWhatTheInterfacesGiveBitForBi
                 const Math::IFunction* inverse = nullptr;
                 GetParamValueCurveFunctions(curve, function, inverse);
                 const double lo = mapper.ValueToPosition(LimitToParamRange(p, subMin, p.GetMinValue()));
-                const double hi = mapper.ValueToPosition(p.GetMaxValue());
+                const double hi = mapper.ValueToPosition(LimitToParamRange(p, subMax, p.GetMaxValue()));
                 for (const double t : fractions)
                 {
                     SCOPED_TRACE(t);
@@ -163,11 +169,16 @@ TEST(MIDIControllerConversions, KeptConversionsGiveWhatTheInterfacesGiveBitForBi
                     const double value = LimitToParamRange(
                         p, mapper.PositionToValue(lo + (hi - lo) * function->Evaluate(limited)), p.GetDefaultValue());
                     EXPECT_EQ(bits(kept.ToParamValue(t)), bits(value));
-                    double fraction = mapper.ValueToPosition(value) - lo;
-                    if (lo < hi || lo > hi)
-                        fraction /= hi - lo;
-                    fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
-                    EXPECT_EQ(bits(kept.ToNormalized(value)), bits(inverse->Evaluate(fraction)));
+                    EXPECT_EQ(bits(kept.ToParamValueOfFraction(limited)), bits(value));
+                    const double span = p.GetMaxValue() - p.GetMinValue();
+                    for (const double x : {value, p.GetMinValue() - span, p.GetMaxValue() + span})
+                    {
+                        double fraction = mapper.ValueToPosition(x) - lo;
+                        if (lo < hi || lo > hi)
+                            fraction /= hi - lo;
+                        fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+                        EXPECT_EQ(bits(kept.ToNormalized(x)), bits(inverse->Evaluate(fraction))) << x;
+                    }
                 }
             }
 }
