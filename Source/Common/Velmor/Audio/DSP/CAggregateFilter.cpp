@@ -92,8 +92,6 @@ CAggregateFilter::CFilterItem::~CFilterItem()
 {
     mBypassManager.reset();
     mOwnValues.ReleaseValues();
-    if (mOwnVariations)
-        mOwnVariations->ReleaseValues();
 }
 
 CFilterBypassManager& CAggregateFilter::CFilterItem::EnsureBypassManager()
@@ -111,7 +109,6 @@ void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
     // Known again at the aggregate's next Init; until then its objects are mapped.
     mTakesObjects = true;
     mObjectCountsKnown = false;
-    ForgetOwnVariations();
     if (filter == nullptr)
         return;
     const IFilter::IParamInfos& params = filter->GetInputParamsInfo();
@@ -219,18 +216,8 @@ bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& sou
                            known ? mObjectCounts[2] : filter->GetInputSurfacesInfo().GetCount(), mRefreshAll) ||
               flagged;
 
-    const int propertiesCount = known ? mObjectCounts[3] : filter->GetInputPropertiesInfo().GetCount();
-    flagged = MapCustomProperties(source, stored, target, propertiesCount) || flagged;
-    mRefreshAll = false;
-    return flagged;
-}
-
-bool CAggregateFilter::CFilterItem::MapCustomProperties(const IConstFilterProperties& source,
-                                                        const CFilterProperties* stored, CFilterProperties& target,
-                                                        int propertiesCount) noexcept
-{
     // Custom properties come from the aggregate where exported, else from the item.
-    bool flagged = false;
+    const int propertiesCount = known ? mObjectCounts[3] : filter->GetInputPropertiesInfo().GetCount();
     Containers::IValueVector<IPropertyItem*>& properties = target.GetCustomProperties();
     const Containers::IConstValueVector<IPropertyItem*>& sourceProperties = source.GetCustomProperties();
     const CFlagsReader sourcePropertyFlags(source, stored, static_cast<int>(EFilterPropertyKind::CustomProperties));
@@ -258,6 +245,8 @@ bool CAggregateFilter::CFilterItem::MapCustomProperties(const IConstFilterProper
     }
     for (int j = mapped; j < propertyFlagsCount; ++j)
         PutFlag(propertyFlags, j, false);
+
+    mRefreshAll = false;
     return flagged;
 }
 
@@ -615,147 +604,6 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
     return !objectsFlagged;
 }
 
-void CAggregateFilter::CFilterItem::PrepareOwnVariations()
-{
-    mOwnSized = false;
-    mOwnWritten = false;
-    mSourced.clear();
-    mLargestSource = -1;
-    if (mFilter.Get() == nullptr || !mObjectCountsKnown)
-        return;
-    const int paramsCount = static_cast<int>(mParamMappers.size());
-    for (int j = 0; j < paramsCount; ++j)
-    {
-        const CFilterParamMapper& mapper = mParamMappers[static_cast<std::size_t>(j)];
-        if (mapper.sourceIndex < 0)
-            continue;
-        mSourced.push_back({j, mapper.sourceIndex, mapper.scale, mapper.offset});
-        mLargestSource = std::max(mLargestSource, mapper.sourceIndex);
-    }
-    mSourced.shrink_to_fit();
-    if (mSourced.empty())
-    {
-        // Nothing of its own moves with the inputs: the shared scratch serves it.
-        if (mOwnVariations)
-            mOwnVariations->ReleaseValues();
-        mOwnVariations.reset();
-        mOwnListed.clear();
-        mOwnListed.shrink_to_fit();
-        return;
-    }
-    if (!mOwnVariations)
-        mOwnVariations = std::make_unique<CFilterPropertiesVariations>();
-    mOwnListed.assign(static_cast<std::size_t>(paramsCount), 0);
-    mOwnListed.shrink_to_fit();
-    for (CFilterProperties* set : {&mOwnVariations->GetCurrentSet(), &mOwnVariations->GetNextSet()})
-    {
-        set->Resize(paramsCount, mObjectCounts[0], mObjectCounts[1], mObjectCounts[2], mObjectCounts[3]);
-        // Exactly the sub-filter's count, as the shared scratch is set to for it.
-        if (!set->GetParams().SetCount(paramsCount))
-            return;
-    }
-    for (int kind = 0; kind < kFilterPropertyKindsCount; ++kind)
-    {
-        CFilterPropertiesVariations::CIncrements& increments = mOwnVariations->GetIncrementsOf(kind);
-        if (kind == static_cast<int>(EFilterPropertyKind::Params))
-        {
-            if (!increments.SetSize(1, false) || !increments[0].SetCount(paramsCount))
-                return;
-            mOwnSteps = increments[0].GetData();
-        }
-        increments.SetSize(0, false);
-    }
-    mOwnMoves = false;
-    const int params = static_cast<int>(EFilterPropertyKind::Params);
-    CFilterProperties* const sets[2] = {&mOwnVariations->GetCurrentSet(), &mOwnVariations->GetNextSet()};
-    for (int set = 0; set < 2; ++set)
-    {
-        mOwnSetValues[set] = sets[set]->GetParams().GetData();
-        mOwnSetFlags[set] = paramsCount > 0 ? &sets[set]->GetFlags(params)[0] : nullptr;
-    }
-    mOwnSized = true;
-}
-
-void CAggregateFilter::CFilterItem::MapOwnVariations(const CFilterPropertiesVariations& source,
-                                                     const unsigned char* changed, const SBlockParams& block) noexcept
-{
-    // The switch follows the start values, then the end values, as two mappings leave it.
-    if (mEnableParamIndex >= 0 && mBypassManager)
-    {
-        FollowEnable(source.GetCurrentSet().GetParams());
-        FollowEnable(source.GetNextSet().GetParams());
-    }
-    double* const currentValues = mOwnSetValues[0];
-    double* const nextValues = mOwnSetValues[1];
-    Core::CDirty* const currentFlags = mOwnSetFlags[0];
-    Core::CDirty* const nextFlags = mOwnSetFlags[1];
-    double* const steps = mOwnSteps;
-    if (!mOwnWritten)
-    {
-        // Once after sizing: the fixed values, and no flag or increment anywhere.
-        const int paramsCount = static_cast<int>(mParamMappers.size());
-        for (int j = 0; j < paramsCount; ++j)
-        {
-            currentValues[j] = mParamMappers[static_cast<std::size_t>(j)].offset;
-            nextValues[j] = currentValues[j];
-            currentFlags[j].Core::CDirty::ClearDirty();
-            nextFlags[j].Core::CDirty::ClearDirty();
-            steps[j] = 0.0;
-        }
-        mOwnWritten = true;
-    }
-    const double* const fromCurrent = block.values[0];
-    const double* const fromNext = block.values[1];
-    const CStoredFlags& currentSourceFlags = *block.flags[0];
-    const CStoredFlags& nextSourceFlags = *block.flags[1];
-    const double* const fromSteps = block.increments;
-    // What the listed parameters' flags take when not listed: clear.
-    static const Core::CDirty clear;
-    int* const listed = mOwnListed.data();
-    int count = 0;
-    bool moves = false;
-    // Every parameter with a source, both sets, its flags and increment in one walk; which are
-    // listed differs from one sub-filter to the next, so nothing here branches on it. A
-    // parameter not listed takes clear flags and no increment, as the full mapping gives it.
-    for (const SSourcedMapper& mapper : mSourced)
-    {
-        const int j = mapper.target;
-        const int s = mapper.source;
-        currentValues[j] = fromCurrent[s] * mapper.scale + mapper.offset;
-        nextValues[j] = fromNext[s] * mapper.scale + mapper.offset;
-        const bool taken = changed[s] != 0;
-        listed[count] = j;
-        count += static_cast<int>(taken);
-        currentFlags[j] = taken ? currentSourceFlags[s] : clear;
-        nextFlags[j] = taken ? nextSourceFlags[s] : clear;
-        const double step = fromSteps[s] * mapper.scale;
-        steps[j] = taken ? step : 0.0;
-        moves |= taken && step != 0.0;
-    }
-    CFilterPropertiesVariations& target = *mOwnVariations;
-    if (mTakesObjects)
-    {
-        const CFilterProperties* const sets[2] = {&source.GetCurrentSet(), &source.GetNextSet()};
-        CFilterProperties* const targets[2] = {&target.GetCurrentSet(), &target.GetNextSet()};
-        // Sized to the sub-filter's counts, the own sets hold no flag of a kind it has none of:
-        // with custom properties alone, the other kinds have nothing to map.
-        const bool propertiesOnly = mObjectCounts[0] == 0 && mObjectCounts[1] == 0 && mObjectCounts[2] == 0;
-        for (int set = 0; set < 2; ++set)
-            if (propertiesOnly)
-                MapCustomProperties(*sets[set], sets[set], *targets[set], mObjectCounts[3]);
-            else
-                MapObjects(*sets[set], sets[set], *targets[set]);
-    }
-    // As TrimZeroIncrements: an entry that moves nothing goes. Its room and values stay, so
-    // only a change of that is stored.
-    if (moves != mOwnMoves)
-    {
-        target.GetIncrementsOf(static_cast<int>(EFilterPropertyKind::Params)).SetSize(moves ? 1 : 0, false);
-        mOwnMoves = moves;
-    }
-    target.SetParamsChangeHint(listed, count);
-}
-
 // ---- The aggregate ----
 
 CAggregateFilter::CAggregateFilter(int reservedCount)
@@ -801,7 +649,6 @@ void CAggregateFilter::Init(const CProcessSetup& setup, double sampleRate)
         item.mObjectCountsKnown = true;
         item.mTakesObjects = item.mObjectCounts[0] > 0 || item.mObjectCounts[1] > 0 || item.mObjectCounts[2] > 0 ||
                              item.mObjectCounts[3] > 0;
-        item.PrepareOwnVariations();
         CProcessSetup subSetup = setup;
         subSetup.ioConfigurationIndex = -1;
         GetSubFilterSetup(subSetup, k);
@@ -900,24 +747,6 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
     }
     if (!takes)
         return nullptr;
-    if (mChangesKnown && mTakingKnown && mStoredSource != nullptr && mStoredSource->HasParamsChangeHint() &&
-        !item.mRefreshAll && item.GetFilter() != nullptr)
-    {
-        if (item.MapsOwnVariations(mBlockParams, static_cast<int>(mChangedParams.size())))
-        {
-            item.MapOwnVariations(*mStoredSource, mChangedParams.data(), mBlockParams);
-            mHandedOwn = &item;
-            // The next sub-filter the block reaches, while this one runs.
-            const std::size_t items = mTakingItems.size();
-            for (std::size_t k = static_cast<std::size_t>(index) + 1; k < items; ++k)
-                if (mTakingItems[k] != 0)
-                {
-                    mItems[k]->PrefetchOwnVariations();
-                    break;
-                }
-            return item.mOwnVariations.get();
-        }
-    }
     if (mChangesKnown && mTakingKnown && mStoredSource != nullptr && mStoredSource->HasParamsChangeHint() &&
         !item.mRefreshAll && item.GetFilter() != nullptr && mScratchListed.size() >= item.mParamMappers.size())
     {

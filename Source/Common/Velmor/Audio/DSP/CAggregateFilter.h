@@ -162,54 +162,10 @@ public:
                                  const unsigned char* changed, int changedCount, int* listed, int& count,
                                  bool objectFlagsClear, const SBlockParams& block,
                                  bool& otherIncrementsClear) noexcept;
-        /** A hinted block's mapping into the item's own variations (PrepareOwnVariations): what
-            MapListedVariations gives for a usual block, with the parameters the block's changed
-            inputs drive listed in the item's own hint. Only the parameters with a source are
-            written: the fixed ones, the counts and the other kinds' increments stay as written
-            once. Needs every source index below block.count and changedCount. */
-        void MapOwnVariations(const CFilterPropertiesVariations& source, const unsigned char* changed,
-                              const SBlockParams& block) noexcept;
-        /** Sizes the own variations to the sub-filter's inputs and lists the mappers with a
-            source; at the aggregate's Init, once the object counts are known. */
-        void PrepareOwnVariations();
-        /** The own variations no longer match the mappers: hinted blocks take the shared
-            scratch until the next Init. */
-        void ForgetOwnVariations() noexcept { mOwnSized = false; }
-        /** Asks the memory for what the next mapping into the own variations and the sub-filter's
-            block read, while the block before runs: each item's are its own lines. */
-        void PrefetchOwnVariations() const noexcept
-        {
-            if (!mOwnSized)
-                return;
-            __builtin_prefetch(mSourced.data());
-            __builtin_prefetch(mOwnListed.data(), 1);
-            __builtin_prefetch(mOwnSteps, 1);
-            for (int set = 0; set < 2; ++set)
-            {
-                __builtin_prefetch(mOwnSetValues[set], 1);
-                __builtin_prefetch(mOwnSetFlags[set], 1);
-            }
-            for (const CFilterProperties* set : {&mOwnVariations->GetCurrentSet(), &mOwnVariations->GetNextSet()})
-            {
-                __builtin_prefetch(set);
-                __builtin_prefetch(&set->GetParams());
-                __builtin_prefetch(&set->GetFlags(0));
-            }
-            __builtin_prefetch(&mOwnVariations->GetIncrementsOf(0), 1);
-        }
-        /** Whether a hinted usual block can be mapped into the own variations. */
-        bool MapsOwnVariations(const SBlockParams& block, int changedCount) const noexcept
-        {
-            return mOwnSized && block.usual && mLargestSource < block.count && mLargestSource < changedCount;
-        }
         /** The values of every kind but the parameters, and their flags (MapProperties' part):
             true when it set a flag; it writes every one of them. */
         bool MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
                         CFilterProperties& target) noexcept;
-        /** MapObjects' custom properties, propertiesCount of them (the sub-filter's); true when
-            it set a flag. */
-        bool MapCustomProperties(const IConstFilterProperties& source, const CFilterProperties* stored,
-                                 CFilterProperties& target, int propertiesCount) noexcept;
         /** The switch from the enable parameter's value in source (MapProperties' part). */
         void FollowEnable(const Containers::IConstValueVector<double>& sourceParams) noexcept;
         /** The same from a set's own values. In line: twice for every mapped sub-filter. */
@@ -248,34 +204,6 @@ public:
         EnableTest mEnableTest = nullptr;
         CFilterProperties mOwnValues;
         Core::TOwnership<IFilter> mFilter;
-        /** A mapper with a source, as a hinted block walks it: the parameter it drives first. */
-        struct SSourcedMapper
-        {
-            int target = 0;
-            int source = 0;
-            double scale = 1.0;
-            double offset = 0.0;
-        };
-        /** What hinted blocks hand the sub-filter, its own rather than the aggregate's shared
-            scratch: its counts, fixed values and empty increments of the other kinds stay from
-            one block to the next, and its hint's array is its own. Made at Init for a sub-filter
-            with a parameter an input drives (one without takes the shared scratch); a copy makes
-            its own at its Init. */
-        std::unique_ptr<CFilterPropertiesVariations> mOwnVariations;
-        std::vector<SSourcedMapper> mSourced;
-        std::vector<int> mOwnListed;
-        /** The own variations' parameter storage, taken when sized (nothing sizes it after): a
-            block's mapping writes it without reading the sets' members. */
-        double* mOwnSetValues[2] = {nullptr, nullptr};
-        Core::CDirty* mOwnSetFlags[2] = {nullptr, nullptr};
-        double* mOwnSteps = nullptr;
-        /** The own increments hold their entry (the last mapping moved something). */
-        bool mOwnMoves = false;
-        int mLargestSource = -1;
-        /** Sized at Init for the mappers as they are (building clears it). */
-        bool mOwnSized = false;
-        /** Every value, flag and increment of the own variations written since they were sized. */
-        bool mOwnWritten = false;
     };
 
     /** reservedCount: the sub-filters the derived class will add. */
@@ -443,14 +371,6 @@ protected:
     MapSubFilterVariations(int index, const IConstFilterPropertiesVariations& source) noexcept;
     void ReleaseSubFilterVariations() noexcept
     {
-        if (mHandedOwn != nullptr)
-        {
-            // An item's own variations keep nothing alive between blocks either.
-            mHandedOwn->mOwnVariations->ClearParamsChangeHint();
-            if (mHandedOwn->mTakesObjects)
-                mHandedOwn->mOwnVariations->ReleaseValues();
-            mHandedOwn = nullptr;
-        }
         mScratchVariations.ClearParamsChangeHint();
         // A mapping of a sub-filter without objects stored none: nothing to let go.
         if (!mScratchHoldsObjects)
@@ -653,8 +573,6 @@ private:
         either set; a count of -1: unknown (any flag may be set). Sized at Init. */
     std::vector<int> mScratchListed;
     int mScratchListedCount = -1;
-    /** The item whose own variations the last mapping handed out, until released. */
-    CFilterItem* mHandedOwn = nullptr;
     /** The scratch's flags of every kind but the parameters are all clear, as the last hinted
         mapping left them. */
     bool mScratchObjectFlagsClear = false;

@@ -109,7 +109,6 @@ int CAggregateFilter::AddFilterEnableParam(const char* name, bool defaultOn,
     if (metadata != nullptr)
         info.SetMetadata(metadata);
     mInputParams.Add(mOwnParams, own);
-    item->ForgetOwnVariations();
     item->mEnableParamIndex = index;
     item->EnsureBypassManager();
     return index;
@@ -120,7 +119,6 @@ void CAggregateFilter::SetFilterEnableParam(int paramIndex, EnableTest test)
     CFilterItem* item = GetLastItem();
     if (item == nullptr || item->mEnableParamIndex != -1)
         return;
-    item->ForgetOwnVariations();
     item->mEnableParamIndex = paramIndex;
     item->mEnableTest = test;
     item->EnsureBypassManager();
@@ -198,7 +196,6 @@ int CAggregateFilter::ExportFilterParam(int itemIndex, int paramIndex, const ICo
         return -1;
     const int index = AppendInputParam(filter->GetInputParamsInfo(), paramIndex, info);
     // A later export of the same parameter takes over: the earlier entry then drives nothing.
-    item.ForgetOwnVariations();
     item.mParamMappers[static_cast<std::size_t>(paramIndex)] = CFilterParamMapper{index, 1.0, 0.0};
     return index;
 }
@@ -243,7 +240,6 @@ int CAggregateFilter::ExportFilterParam(int itemIndex, int paramIndex, const cha
     const int index = mInputParams.GetCount();
     mInputParams.Add(mOwnParams, own);
     // A later export of the same parameter takes over: the earlier entry then drives nothing.
-    GetFilterItem(itemIndex).ForgetOwnVariations();
     GetFilterItem(itemIndex).mParamMappers[static_cast<std::size_t>(paramIndex)] = CFilterParamMapper{index, 1.0, 0.0};
     return index;
 }
@@ -281,7 +277,6 @@ int CAggregateFilter::SetLastFilterParamValue(int paramIndex, double value)
     if (item == nullptr || paramIndex < 0 || paramIndex >= static_cast<int>(item->mParamMappers.size()))
         return -1;
     CFilterParamMapper& mapper = item->mParamMappers[static_cast<std::size_t>(paramIndex)];
-    item->ForgetOwnVariations();
     mapper.offset = value;
     mapper.scale = 0.0;
     return GetFiltersCount() - 1;

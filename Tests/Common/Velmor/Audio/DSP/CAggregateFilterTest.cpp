@@ -507,11 +507,10 @@ TEST(CAggregateFilter, AHintNamingAnInputRepeatedlyListsWithinTheSubFiltersParam
 
 // A hinted mapping hands a sub-filter the values, parameter flags and increments the full mapping
 // hands it: with one increment entry or two, start values flagged too, sub-filters of other
-// sizes mapped before it, a hint naming an input again, and parameters fixed or not exported
-// beside moving ones (a sub-filter keeps its own hinted values from block to block).
+// sizes mapped before it, and a hint naming an input again.
 TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
 {
-    CMappingChain chain(5);
+    CMappingChain chain(3);
     chain.AddFilter(new COutputsFilter(), true);
     const int gain = chain.ExportLastFilterParam(0);
     const int mix = chain.ExportLastFilterParam(1);
@@ -519,14 +518,6 @@ TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
     const int single = chain.ExportLastFilterParam(0);
     chain.AddFilter(new COutputsFilter(), true);
     const int otherGain = chain.ExportLastFilterParam(0);
-    // Its mix exported, then fixed: the value alone reaches it, whatever the input.
-    chain.AddFilter(new COutputsFilter(), true);
-    const int fixedGain = chain.ExportLastFilterParam(0);
-    const int overridden = chain.ExportLastFilterParam(1);
-    chain.SetLastFilterParamValue(1, 0.75);
-    // Its gain not exported: the default.
-    chain.AddFilter(new COutputsFilter(), true);
-    const int lastMix = chain.ExportLastFilterParam(1);
     CProcessSetup setup;
     setup.variationsCount = 2;
     chain.Init(setup, 48000.0);
@@ -551,9 +542,6 @@ TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
         {"none of the first's moving", {single}, false, 1, {0, 1}, false},
         {"after the sets swapped", {gain, single}, false, 1, {0, 1, 2}, true},
         {"after the sets swapped again", {mix, otherGain}, true, 1, {2, 0}, true},
-        {"fixed and unexported beside moving", {fixedGain, overridden, lastMix}, false, 1, {3, 4, 0}, false},
-        {"a fixed one's input alone", {overridden}, true, 1, {3, 4}, false},
-        {"the others after them", {gain, single, lastMix}, false, 2, {4, 3, 1, 0}, true},
     };
     using CSnapshot = std::vector<double>;
     const auto snapshot = [](const IConstFilterPropertiesVariations& mapped) {
