@@ -145,7 +145,8 @@ double CVST3ParamAdapter::ToPlain(double normalized) const noexcept
     return Objects::NormalizedToParamValue(Info(), normalized, GetValue());
 }
 
-void CVST3ParamAdapter::Store(double plain, bool point)
+// Inline in this file: a moving block stores every point through it.
+[[gnu::always_inline]] inline void CVST3ParamAdapter::Store(double plain, bool point)
 {
     ForgetHostValue();
     const double old = ExchangeValue(plain, point);
@@ -311,13 +312,15 @@ double CVST3ParamAdapter::TakeNormalized(double normalized)
     return TakeNormalizedWith(normalized, conversions ? &*conversions : nullptr);
 }
 
-double CVST3ParamAdapter::TakeNormalizedWith(double normalized, const Objects::CSettingConversions* conversions,
-                                             bool point)
+// Inline in this file, as Store: the one way a point, the host's or a model's, is taken.
+[[gnu::always_inline]] inline double
+CVST3ParamAdapter::TakeNormalizedWith(double normalized, const Objects::CSettingConversions* conversions, bool point)
 {
     DropPendingOutput();
     normalized = LimitNormalized(normalized, 0.0);
     const double current = GetValue();
-    const double plain = conversions != nullptr ? conversions->ToParamValue(normalized)
+    // Limited above: the conversions need not limit it again.
+    const double plain = conversions != nullptr ? conversions->ToParamValueOfFraction(normalized)
                                                 : Objects::NormalizedToParamValue(Info(), normalized, current);
     // The value it holds, to the bit (a stepped parameter's small moves): storing it again
     // would change nothing, so neither the test below nor the store is needed.
@@ -387,45 +390,6 @@ void CVST3ParamAdapter::MakePointKey(std::uint32_t keyChanges, std::uint64_t set
     mPointKey = GetConversionKey() == key ? EPointKey::Compared : EPointKey::None;
 }
 
-// Inline in its one caller, SetBlockValue, with the store: a moving block runs it for every point.
-[[gnu::always_inline]] inline double CVST3ParamAdapter::TakePoint(double normalized)
-{
-    // TakeNormalizedWith(normalized, &mBlockConversions, true), step for step.
-    DropPendingOutput();
-    // LimitNormalized without its NaN test: SetBlockValue let no NaN through.
-    normalized = normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized);
-    const double current = GetValue();
-    const Objects::CSettingConversions& conversions = mBlockConversions;
-    const double plain = conversions.ToParamValueOfFraction(normalized); // limited above
-    if (std::bit_cast<std::uint64_t>(plain) == std::bit_cast<std::uint64_t>(current) ||
-        normalized == conversions.ToNormalized(current))
-    {
-        ForgetHostValue();
-        return current;
-    }
-    // Store(plain, true), the route read once: ExchangeValue's and Store's tests of it as one.
-    ForgetHostValue();
-    const double old = mValue.exchange(plain, std::memory_order_seq_cst); // as ExchangeValue
-    CVST3EditRoute* const route = mRoute;
-    if (route != nullptr && route->IsTakingPoints())
-    {
-        route->NotePointStore(mIdentifier);
-        if (old != plain)
-        {
-            if (mHold != nullptr && route->ArePointsHeld())
-                HoldValueNotice();
-            else
-                NotifyValueChanged();
-        }
-        return plain;
-    }
-    if (route != nullptr)
-        route->NoteValueStore(mIdentifier);
-    if (old != plain)
-        NotifyValueChanged();
-    return plain;
-}
-
 void CVST3ParamAdapter::SetBlockValue(double normalized)
 {
     if (std::isnan(normalized))
@@ -448,7 +412,7 @@ void CVST3ParamAdapter::SetBlockValue(double normalized)
     if (!sameKey)
         MakePointKey(keyChanges, settingChanges);
     mLastPoint = normalized;
-    mLastPointValue = mPointConverts ? TakePoint(normalized) : TakeNormalizedWith(normalized, nullptr, true);
+    mLastPointValue = TakeNormalizedWith(normalized, mPointConverts ? &mBlockConversions : nullptr, true);
 }
 
 void CVST3ParamAdapter::SetPlainValue(double plain)

@@ -316,9 +316,6 @@ private:
     void NoteKeyChange() noexcept { mKeyChanges.fetch_add(1, std::memory_order_release); }
     /** The block points' key made again, stamped with the counts read before it. */
     void MakePointKey(std::uint32_t keyChanges, std::uint64_t settingChanges) noexcept;
-    /** A block point's value through the kept conversions: TakeNormalizedWith's work, each
-        value compared as there. */
-    double TakePoint(double normalized);
     /** TakeNormalized through the conversions given (null: no setting, the whole range); point:
         for SetBlockValue (ExchangeValue). */
     double TakeNormalizedWith(double normalized, const Velmor::DataModel::Objects::CSettingConversions* conversions,

@@ -158,38 +158,37 @@ bool CBackgroundProcessingState::TakeStagedLocked() noexcept
 
 bool CBackgroundProcessingState::UpdateParamsValues(const IConstFilterProperties& values, bool wait) noexcept
 {
-    if (wait)
-        mInputLock.Lock();
-    else if (!mInputLock.TryLock())
-    {
-        // The job is taking its values: these wait here, the newest of each winning.
-        mHasStaged = mStagedValues.CopyDirtyFrom(values) || mHasStaged;
-        return false;
-    }
-    const bool staged = TakeStagedLocked();
-    const bool copied = mPendingValues.CopyDirtyFrom(values);
-    mInputLock.Unlock();
-    return copied || staged;
+    const IConstFilterProperties* const sets[] = {&values};
+    return UpdateParamsSets(sets, wait);
 }
 
 bool CBackgroundProcessingState::UpdateParamsValues(const IConstFilterProperties& first,
                                                     const IConstFilterProperties& second, bool wait) noexcept
 {
+    const IConstFilterProperties* const sets[] = {&first, &second};
+    return UpdateParamsSets(sets, wait);
+}
+
+bool CBackgroundProcessingState::UpdateParamsSets(std::span<const IConstFilterProperties* const> sets,
+                                                  bool wait) noexcept
+{
     if (wait)
         mInputLock.Lock();
     else if (!mInputLock.TryLock())
     {
-        // As two calls that both found the lock held: the second set's flagged values win.
-        const bool firstStaged = mStagedValues.CopyDirtyFrom(first);
-        const bool secondStaged = mStagedValues.CopyDirtyFrom(second);
-        mHasStaged = firstStaged || secondStaged || mHasStaged;
+        // The job is taking its values: these wait here, the newest of each winning (a later
+        // set's flagged values over an earlier one's).
+        bool staged = false;
+        for (const IConstFilterProperties* set : sets)
+            staged = mStagedValues.CopyDirtyFrom(*set) || staged;
+        mHasStaged = staged || mHasStaged;
         return false;
     }
-    const bool staged = TakeStagedLocked();
-    const bool copiedFirst = mPendingValues.CopyDirtyFrom(first);
-    const bool copiedSecond = mPendingValues.CopyDirtyFrom(second);
+    bool copied = TakeStagedLocked();
+    for (const IConstFilterProperties* set : sets)
+        copied = mPendingValues.CopyDirtyFrom(*set) || copied;
     mInputLock.Unlock();
-    return copiedFirst || copiedSecond || staged;
+    return copied;
 }
 
 bool CBackgroundProcessingState::FlushStagedValues() noexcept

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 namespace Velmor::Core
 {
@@ -130,6 +131,8 @@ private:
     int GetLimitLocked(int samplesCount) const noexcept;
     /** Under the input lock: the staged values into the pending set; true when any went. */
     bool TakeStagedLocked() noexcept;
+    /** Both UpdateParamsValues: the sets in turn under one taking of the lock. */
+    bool UpdateParamsSets(std::span<const IConstFilterProperties* const> sets, bool wait) noexcept;
     /** Under the input lock: the samples skipped meanwhile, as a gap. */
     void TakeSkippedLocked() noexcept;
     void MarkGapLocked(int n) noexcept;

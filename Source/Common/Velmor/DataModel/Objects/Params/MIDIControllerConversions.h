@@ -95,12 +95,13 @@ inline double LimitFraction(double normalized) noexcept
     return std::isnan(normalized) ? 0.0 : (normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized));
 }
 
-/** Where position lies from lo to hi, limited to 0 ... 1. */
-inline double LimitedFraction(double position, double lo, double hi) noexcept
+/** LimitedFraction with span = hi - lo and divide = (lo < hi || lo > hi) given, for a caller
+    that keeps them. */
+inline double LimitedFractionOfSpan(double position, double lo, double span, bool divide) noexcept
 {
     double t = position - lo;
-    if (lo < hi || lo > hi)
-        t /= hi - lo;
+    if (divide)
+        t /= span;
     if (std::isnan(t))
         t = 0.0; // an unreadable value must not reach the host as full scale
     if (t > 1.0)
@@ -108,6 +109,12 @@ inline double LimitedFraction(double position, double lo, double hi) noexcept
     if (t < 0.0)
         t = 0.0;
     return t;
+}
+
+/** Where position lies from lo to hi, limited to 0 ... 1. */
+inline double LimitedFraction(double position, double lo, double hi) noexcept
+{
+    return LimitedFractionOfSpan(position, lo, hi - lo, lo < hi || lo > hi);
 }
 
 inline double LimitToRange(double value, double lo, double hi, double fallback) noexcept
@@ -126,14 +133,11 @@ inline double ApplyCurve(const Math::IFunction* function, double x) noexcept
 
 inline double CSettingConversions::ToPosition(double value) const noexcept
 {
-    // The real kinds: the mappers' own arithmetic (PositionMappers.h) without the quantization.
+    // The real kinds: the mappers' arithmetic without the quantization.
     switch (mShapeKind)
     {
-    case EShape::LinearReal: return (value - mShape.min) * mShape.scale;
-    case EShape::LogReal:
-        if (mShape.min == 0.0)
-            return value == mShape.max ? 1.0 : 0.0;
-        return std::log(value / mShape.min) * mShape.scale;
+    case EShape::LinearReal: return LinearRealValueToPosition(mShape, value);
+    case EShape::LogReal: return LogRealValueToPosition(mShape, value);
     case EShape::Linear: return LinearValueToPosition(mShape, value);
     case EShape::Log: return LogValueToPosition(mShape, value);
     case EShape::Other: break;
@@ -145,8 +149,8 @@ inline double CSettingConversions::ToValue(double position) const noexcept
 {
     switch (mShapeKind)
     {
-    case EShape::LinearReal: return mShape.min + position * (mShape.max - mShape.min);
-    case EShape::LogReal: return std::pow(mShape.min, 1.0 - position) * std::pow(mShape.max, position);
+    case EShape::LinearReal: return LinearRealPositionToValue(mShape, position);
+    case EShape::LogReal: return LogRealPositionToValue(mShape, position);
     case EShape::Linear: return LinearPositionToValue(mShape, position);
     case EShape::Log: return LogPositionToValue(mShape, position);
     case EShape::Other: break;
@@ -169,15 +173,7 @@ inline double CSettingConversions::ToParamValue(double normalized) const noexcep
 inline double CSettingConversions::ToNormalized(double value) const noexcept
 {
     // LimitedFraction(ToPosition(value), mLo, mHi) with its test and difference made once.
-    double t = ToPosition(value) - mLo;
-    if (mDivide)
-        t /= mSpan;
-    if (std::isnan(t))
-        t = 0.0;
-    if (t > 1.0)
-        t = 1.0;
-    if (t < 0.0)
-        t = 0.0;
+    const double t = ConversionSteps::LimitedFractionOfSpan(ToPosition(value), mLo, mSpan, mDivide);
     return ConversionSteps::ApplyCurve(mInverse, t);
 }
 

@@ -26,24 +26,43 @@ struct SMapperShape
 };
 
 // The conversions of the two mappers over their shape: the mappers' own and the kept copies'.
+// The Real ones are the arithmetic alone, for a real value, whose quantization leaves it as it is.
+inline double LinearRealValueToPosition(const SMapperShape& shape, double value) noexcept
+{
+    return (value - shape.min) * shape.scale;
+}
+inline double LinearRealPositionToValue(const SMapperShape& shape, double position) noexcept
+{
+    return shape.min + position * (shape.max - shape.min);
+}
+inline double LogRealValueToPosition(const SMapperShape& shape, double value) noexcept
+{
+    if (shape.min == 0.0)
+        return value == shape.max ? 1.0 : 0.0;
+    return std::log(value / shape.min) * shape.scale;
+}
+inline double LogRealPositionToValue(const SMapperShape& shape, double position) noexcept
+{
+    return std::pow(shape.min, 1.0 - position) * std::pow(shape.max, position);
+}
+
 inline double LinearValueToPosition(const SMapperShape& shape, double value) noexcept
 {
-    return (QuantizeParamValue(shape.type, value, shape.min, shape.max) - shape.min) * shape.scale;
+    return LinearRealValueToPosition(shape, QuantizeParamValue(shape.type, value, shape.min, shape.max));
 }
 inline double LinearPositionToValue(const SMapperShape& shape, double position) noexcept
 {
-    return QuantizeParamValue(shape.type, shape.min + position * (shape.max - shape.min), shape.min, shape.max);
+    return QuantizeParamValue(shape.type, LinearRealPositionToValue(shape, position), shape.min, shape.max);
 }
 inline double LogValueToPosition(const SMapperShape& shape, double value) noexcept
 {
     if (shape.min == 0.0)
         return value == shape.max ? 1.0 : 0.0;
-    return std::log(QuantizeParamValue(shape.type, value, shape.min, shape.max) / shape.min) * shape.scale;
+    return LogRealValueToPosition(shape, QuantizeParamValue(shape.type, value, shape.min, shape.max));
 }
 inline double LogPositionToValue(const SMapperShape& shape, double position) noexcept
 {
-    return QuantizeParamValue(shape.type, std::pow(shape.min, 1.0 - position) * std::pow(shape.max, position),
-                              shape.min, shape.max);
+    return QuantizeParamValue(shape.type, LogRealPositionToValue(shape, position), shape.min, shape.max);
 }
 
 /** Positions proportional to the value, quantized by type. A parameter info embeds one and
