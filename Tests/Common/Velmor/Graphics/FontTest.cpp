@@ -356,6 +356,10 @@ TEST_F(TextTests, AHostsOwnApplicationFontsStayWhenOursGo)
 // path is never opened again, so a path that becomes a pipe, a device or a folder after the check
 // neither holds the drawing (cairo's faces, Pango's layout of a character the font lacks) nor the
 // withdrawal of another file; the text is what the face it was copied from draws.
+// A drawing that waits on a pipe never ends; one in a fresh child under the sanitizers on a loaded
+// machine can take over 10 s (the font configuration read again), so the bound is generous.
+constexpr std::chrono::seconds kChildDrawingBound{60};
+
 TEST_F(TextTests, ARegisteredFontDrawsFromMemoryWhateverItsPathBecomes)
 {
     const Velmor::Testing::CTemporaryFolder folder;
@@ -386,7 +390,7 @@ TEST_F(TextTests, ARegisteredFontDrawsFromMemoryWhateverItsPathBecomes)
     const std::vector<std::uint32_t> reference = draw("DejaVu Serif", "skin-font-reference");
     // In a child: cairo keeps what a family resolved to while the font configuration stays.
     const Velmor::Testing::SBoundedRun unregistered = Velmor::Testing::RunBounded(
-        std::chrono::seconds(10), [&] { return draw("Velmor Serif", "skin-font-unregistered") != reference ? 1 : 0; });
+        kChildDrawingBound, [&] { return draw("Velmor Serif", "skin-font-unregistered") != reference ? 1 : 0; });
     ASSERT_EQ(unregistered.result, 1) << "the family must come from the file alone";
 
     ASSERT_TRUE(RegisterFontFile(path.c_str()));
@@ -405,7 +409,7 @@ TEST_F(TextTests, ARegisteredFontDrawsFromMemoryWhateverItsPathBecomes)
         SCOPED_TRACE(Velmor::Testing::HostileFileName(kind));
         std::filesystem::remove_all(path);
         ASSERT_TRUE(Velmor::Testing::MakeHostileFile(kind, path, bytes.substr(0, 4096)));
-        const Velmor::Testing::SBoundedRun run = Velmor::Testing::RunBounded(std::chrono::seconds(10), [&] {
+        const Velmor::Testing::SBoundedRun run = Velmor::Testing::RunBounded(kChildDrawingBound, [&] {
             const bool same = draw("Velmor Serif", "skin-font-hostile") == reference;
             const bool registered = RegisterFontFile(kDejaVuSans);
             UnregisterFontFile(kDejaVuSans);
