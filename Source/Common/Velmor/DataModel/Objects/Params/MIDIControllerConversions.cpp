@@ -78,24 +78,30 @@ CSettingConversions::CSettingConversions(const IConstParamInfo& info,
     : mMapper(info.GetPositionMapper()), mDefault(info.GetDefaultValue())
 {
     // Both kinds are final: the cast finds exactly the mappers whose conversions these are.
+    SMapperShape shape;
     if (const auto* linear = dynamic_cast<const CLinearPositionMapper*>(mMapper))
     {
-        mShape = linear->GetShape();
+        shape = linear->GetShape();
         mShapeKind = EShape::Linear;
     }
     else if (const auto* log = dynamic_cast<const CLogPositionMapper*>(mMapper))
     {
-        mShape = log->GetShape();
+        shape = log->GetShape();
         mShapeKind = EShape::Log;
     }
+    mShapeType = shape.type;
+    mShapeMin = shape.min;
+    mShapeMax = shape.max;
+    mShapeScale = shape.scale;
     GetParamValueCurveFunctions(setting.GetCurve(), mCurve, mInverse);
     mCurve = UnlessIdentity(mCurve);
     mInverse = UnlessIdentity(mInverse);
-    SubRangePositions(info, setting, mLo, mHi);
+    double hi = 0.0;
+    SubRangePositions(info, setting, mLo, hi);
     OrderedRange(info, mRangeLo, mRangeHi);
-    mSpan = mHi - mLo;
-    mDivide = mLo < mHi || mLo > mHi;
-    if (mShape.type == EParamType::Real && mShapeKind != EShape::Other)
+    mSpan = hi - mLo;
+    mDivide = mLo < hi || mLo > hi;
+    if (shape.type == EParamType::Real && mShapeKind != EShape::Other)
         mShapeKind = mShapeKind == EShape::Linear ? EShape::LinearReal : EShape::LogReal;
 }
 

@@ -65,24 +65,31 @@ private:
         LogReal
     };
 
-    // The small fields last, together: a keeper of many (a host's parameters) reads each on
-    // as few cache lines as can hold it.
+    /** The kept shape as the mappers' arithmetic takes it. */
+    SMapperShape Shape() const noexcept { return {mShapeType, mShapeMin, mShapeMax, mShapeScale}; }
+
+    // The small fields last, together, and no field that no conversion reads: a keeper of many
+    // (a host's parameters, one in each of their adapters) reads each on as few cache lines as
+    // can hold it, and holds as few lines.
     const IParamPositionMapper* mMapper = nullptr;
     // Null for the identity, which is skipped.
     const Math::IFunction* mCurve = nullptr;
     const Math::IFunction* mInverse = nullptr;
+    // The sub-range's lower end as a position, the span to its upper end, and whether
+    // LimitedFraction divides by it (mDivide): what stays the same for every value.
     double mLo = 0.0;
-    double mHi = 0.0;
-    // mHi - mLo, and whether LimitedFraction divides by it (mDivide): what stays the same for
-    // every value.
     double mSpan = 0.0;
     // The info's range, lowest end first, and its default: what LimitToParamRange reads.
     double mRangeLo = 0.0;
     double mRangeHi = 0.0;
     double mDefault = 0.0;
-    // A linear or logarithmic mapper's shape, kept: the same arithmetic without the call through
-    // the interface nor a visit to the mapper.
-    SMapperShape mShape;
+    // A linear or logarithmic mapper's shape (SMapperShape), kept field by field so that its
+    // type packs with the kinds: the same arithmetic without the call through the interface nor
+    // a visit to the mapper.
+    double mShapeMin = 0.0;
+    double mShapeMax = 0.0;
+    double mShapeScale = 1.0;
+    EParamType mShapeType = EParamType::Real;
     EShape mShapeKind = EShape::Other;
     bool mDivide = false;
 };
@@ -136,10 +143,10 @@ inline double CSettingConversions::ToPosition(double value) const noexcept
     // The real kinds: the mappers' arithmetic without the quantization.
     switch (mShapeKind)
     {
-    case EShape::LinearReal: return LinearRealValueToPosition(mShape, value);
-    case EShape::LogReal: return LogRealValueToPosition(mShape, value);
-    case EShape::Linear: return LinearValueToPosition(mShape, value);
-    case EShape::Log: return LogValueToPosition(mShape, value);
+    case EShape::LinearReal: return LinearRealValueToPosition(Shape(), value);
+    case EShape::LogReal: return LogRealValueToPosition(Shape(), value);
+    case EShape::Linear: return LinearValueToPosition(Shape(), value);
+    case EShape::Log: return LogValueToPosition(Shape(), value);
     case EShape::Other: break;
     }
     return mMapper->ValueToPosition(value);
@@ -149,10 +156,10 @@ inline double CSettingConversions::ToValue(double position) const noexcept
 {
     switch (mShapeKind)
     {
-    case EShape::LinearReal: return LinearRealPositionToValue(mShape, position);
-    case EShape::LogReal: return LogRealPositionToValue(mShape, position);
-    case EShape::Linear: return LinearPositionToValue(mShape, position);
-    case EShape::Log: return LogPositionToValue(mShape, position);
+    case EShape::LinearReal: return LinearRealPositionToValue(Shape(), position);
+    case EShape::LogReal: return LogRealPositionToValue(Shape(), position);
+    case EShape::Linear: return LinearPositionToValue(Shape(), position);
+    case EShape::Log: return LogPositionToValue(Shape(), position);
     case EShape::Other: break;
     }
     return mMapper->PositionToValue(position);
