@@ -176,6 +176,20 @@ bool CInputHandOver::AdaptersMayHaveChanged() noexcept
     return true;
 }
 
+namespace
+{
+
+/** The marks of a store mark word (adapter 64 * word + bit) that stand for parameters 0 ...
+    count - 1, the adapters 1 ... count. */
+std::uint64_t ParamMarks(int word, int count) noexcept
+{
+    const int end = count + 1 - word * 64; // the bits below it are adapters up to count
+    const std::uint64_t below = end >= 64 ? ~std::uint64_t(0) : (end <= 0 ? 0 : (std::uint64_t(1) << end) - 1);
+    return word == 0 ? below & ~std::uint64_t(1) : below;
+}
+
+} // namespace
+
 bool CInputHandOver::TakeAdapterValues(DSP::CFilterProperties& next, bool all) noexcept
 {
     // The set's own storage, read and written directly: this runs every block a value moves.
@@ -222,16 +236,20 @@ bool CInputHandOver::TakeAdapterValues(DSP::CFilterProperties& next, bool all) n
     double given[64];
     for (int word = 0; word < words; ++word)
     {
-        std::uint64_t marks = mChangeCount->TakeStoreMarks(word);
+        // Only the parameters' marks: adapter 0 is "Bypass", and the set may hold fewer.
+        std::uint64_t marks = mChangeCount->TakeStoreMarks(word) & ParamMarks(word, count);
         if (marks == 0)
             continue;
-        const bool handed = mChangeCount->ReadMarkedValues(word, marks, given);
-        for (int k = 0; marks != 0; marks &= marks - 1, ++k)
-        {
-            const int i = word * 64 + std::countr_zero(marks) - 1; // adapter 0 is "Bypass"
-            if (i >= 0 && i < count)
-                take(i, handed ? given[k] : read(i));
-        }
+        const int first = word * 64 - 1;
+        if (mChangeCount->ReadMarkedValues(word, marks, given))
+            for (int k = 0; marks != 0; marks &= marks - 1, ++k)
+                take(first + std::countr_zero(marks), given[k]);
+        else
+            for (; marks != 0; marks &= marks - 1)
+            {
+                const int i = first + std::countr_zero(marks);
+                take(i, read(i));
+            }
     }
     // A ramp held back by its slope limit reads its adapter again until it arrives.
     if (mRampsInProgress > 0)
