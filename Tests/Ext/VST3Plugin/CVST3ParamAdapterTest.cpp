@@ -8,6 +8,8 @@
 #include "Velmor/Audio/Plugin/MIDIControl/CMIDICCSetting.h"
 #include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/EParamValueCurve.h"
+#include "Velmor/DataModel/Objects/Params/PositionMappers.h"
 
 #include <atomic>
 #include <bit>
@@ -309,6 +311,109 @@ TEST(CVST3ParamAdapter, ABlockPointLeavesWhatTheSameHostValueLeaves)
     {
         SCOPED_TRACE("a setting of a class of its own");
         CheckBlockPointsAgainstHostValues<COtherSetting>();
+    }
+}
+
+TEST(CVST3ParamAdapter, ABlockPointOfEveryShapeLeavesWhatTheSameHostValueLeaves)
+{
+    // Points of a real linear range take a way of their own, the others the host values' way:
+    // for every shape, sub-range and curve the same points must leave the same values, to the
+    // bit, and the same notices. Among the points: the ends and beyond, repeats, the current
+    // value's own normalized (a probe) and its neighbours, and points after an edit that left a
+    // value no point gives.
+    using Velmor::DataModel::Objects::CLogPositionMapper;
+    using Velmor::DataModel::Objects::EParamValueCurve;
+    const struct
+    {
+        const char* name;
+        EParamType type;
+        double min, max, defaultValue;
+        bool log;
+        double subMin, subMax;
+        EParamValueCurve curve;
+    } shapes[] = {
+        {"gain", EParamType::Real, -20.0, 20.0, 0.0, false, -20.0, 20.0, EParamValueCurve::Linear},
+        {"unit", EParamType::Real, 0.0, 1.0, 0.0, false, 0.0, 1.0, EParamValueCurve::Linear},
+        {"below zero", EParamType::Real, -1.0, 0.0, 0.0, false, -1.0, 0.0, EParamValueCurve::Linear},
+        {"sub-range", EParamType::Real, 0.0, 100.0, 50.0, false, 25.0, 75.0, EParamValueCurve::Linear},
+        {"reversed sub-range", EParamType::Real, 0.0, 100.0, 50.0, false, 80.0, 20.0, EParamValueCurve::Linear},
+        {"empty sub-range", EParamType::Real, 0.0, 100.0, 50.0, false, 40.0, 40.0, EParamValueCurve::Linear},
+        {"sub-range past the ends", EParamType::Real, -2.0, 2.0, 0.0, false, -9.0, 9.0, EParamValueCurve::Linear},
+        {"reversed range", EParamType::Real, 10.0, -10.0, 0.0, false, 10.0, -10.0, EParamValueCurve::Linear},
+        {"curve", EParamType::Real, -20.0, 20.0, 0.0, false, -20.0, 20.0, EParamValueCurve::Log2},
+        {"integer", EParamType::Integer, 0.0, 8.0, 0.0, false, 0.0, 8.0, EParamValueCurve::Linear},
+        {"boolean", EParamType::Boolean, 0.0, 1.0, 0.0, false, 0.0, 1.0, EParamValueCurve::Linear},
+        {"log", EParamType::Real, 20.0, 22000.0, 1000.0, true, 20.0, 22000.0, EParamValueCurve::Linear},
+        {"log sub-range", EParamType::Real, 20.0, 22000.0, 1000.0, true, 100.0, 5000.0, EParamValueCurve::Linear},
+    };
+    enum class EStep
+    {
+        Point,
+        Probe,
+        Below, // the probe's lower neighbour
+        Above,
+        Edit
+    };
+    const struct
+    {
+        EStep step;
+        double value;
+    } steps[] = {
+        {EStep::Point, 0.3},  {EStep::Point, 0.3},   {EStep::Probe, 0.0},  {EStep::Point, 0.0},
+        {EStep::Point, 0.0},  {EStep::Point, 1.0},   {EStep::Point, -0.5}, {EStep::Point, 1.5},
+        {EStep::Point, 0.7},  {EStep::Below, 0.0},   {EStep::Point, 0.7},  {EStep::Above, 0.0},
+        {EStep::Probe, 0.0},  {EStep::Point, 0.1},   {EStep::Point, 0.2},  {EStep::Point, 0.1},
+        {EStep::Edit, 0.123}, {EStep::Probe, 0.0},   {EStep::Below, 0.0},  {EStep::Above, 0.0},
+        {EStep::Edit, 0.987}, {EStep::Point, 0.987}, {EStep::Above, 0.0},  {EStep::Point, 0.5},
+        {EStep::Point, 0.5},  {EStep::Point, std::nan("")}, {EStep::Point, 0.5}, {EStep::Point, 1.0 / 3.0},
+    };
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE(shape.name);
+        CParamInfo info(shape.type, shape.name, "", "", nullptr, shape.min, shape.max, shape.defaultValue);
+        if (shape.log)
+            info.SetPositionMapper(new CLogPositionMapper(shape.type, shape.min, shape.max), true);
+        CMIDICCSetting settings[2];
+        CVST3ParamAdapter adapters[2];
+        for (int a = 0; a < 2; ++a)
+        {
+            settings[a].SetMin(shape.subMin);
+            settings[a].SetMax(shape.subMax);
+            settings[a].SetCurve(shape.curve);
+            adapters[a].Init(1, info, &settings[a]);
+        }
+        SObserved block(adapters[0]);
+        SObserved host(adapters[1]);
+        int index = 0;
+        for (const auto& s : steps)
+        {
+            SCOPED_TRACE(index++);
+            // The host's adapter gives the probes both take: the two hold the same value.
+            const double probe = adapters[1].GetNormalizedValue();
+            double normalized = s.value;
+            switch (s.step)
+            {
+            case EStep::Point: break;
+            case EStep::Probe: normalized = probe; break;
+            case EStep::Below: normalized = std::nextafter(probe, -1.0); break;
+            case EStep::Above: normalized = std::nextafter(probe, 2.0); break;
+            case EStep::Edit:
+            {
+                // A plain value between the points' values: the one the given fraction of the
+                // range holds, off every point's grid.
+                const double plain = shape.min + (shape.max - shape.min) * s.value * (1.0 + 1e-9);
+                for (CVST3ParamAdapter& adapter : adapters)
+                    adapter.SetPlainValue(plain);
+                continue;
+            }
+            }
+            adapters[0].SetBlockValue(normalized);
+            adapters[1].SetNormalizedValue(normalized);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(adapters[0].GetValue()),
+                      std::bit_cast<std::uint64_t>(adapters[1].GetValue()))
+                << adapters[0].GetValue() << " against " << adapters[1].GetValue() << " at " << normalized;
+            EXPECT_EQ(block.changed.count, host.changed.count);
+        }
     }
 }
 
