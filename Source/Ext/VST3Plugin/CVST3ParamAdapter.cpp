@@ -377,10 +377,7 @@ void CVST3ParamAdapter::MakePointKey(std::uint32_t keyChanges, std::uint64_t set
         mBlockConversions = Objects::CSettingConversions(*key.info, *key.setting);
     mBlockKey = key;
     mPointConverts = key.setting != nullptr;
-    mPointShape = !mPointConverts                       ? EPointShape::Other
-                  : mBlockConversions.IsLinearReal() ? EPointShape::LinearReal
-                  : mBlockConversions.IsLogReal()    ? EPointShape::LogReal
-                                                     : EPointShape::Other;
+    mPointLinear = mPointConverts && mBlockConversions.IsLinearReal();
     if (key.setting == nullptr || (key.setting == mSettingGiven && mSettingFields != nullptr))
     {
         // A change while the key was read moved a count: made again at the next point.
@@ -392,41 +389,6 @@ void CVST3ParamAdapter::MakePointKey(std::uint32_t keyChanges, std::uint64_t set
     // A setting that changed while it was read may have given a mix of old and new: made again
     // at the next point, which does not count as a repeat either.
     mPointKey = GetConversionKey() == key ? EPointKey::Compared : EPointKey::None;
-}
-
-// Inline in this file: the shape is one the caller names, whose arithmetic alone remains.
-[[gnu::always_inline]] inline void CVST3ParamAdapter::TakeShapedPoint(double normalized, EPointShape shape)
-{
-    const auto toPlain = [&](double fraction) noexcept {
-        return shape == EPointShape::LogReal ? mBlockConversions.LogRealToParamValueOfFraction(fraction)
-                                             : mBlockConversions.LinearRealToParamValueOfFraction(fraction);
-    };
-    const auto toNormalized = [&](double value) noexcept {
-        return shape == EPointShape::LogReal ? mBlockConversions.LogRealToNormalized(value)
-                                             : mBlockConversions.LinearRealToNormalized(value);
-    };
-    // TakeNormalizedWith and Store, as they go for a point.
-    mLastPoint = normalized;
-    DropPendingOutput();
-    normalized = normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized); // not a NaN
-    const double current = GetValue();
-    const double plain = toPlain(normalized);
-    if (std::bit_cast<std::uint64_t>(plain) == std::bit_cast<std::uint64_t>(current) ||
-        normalized == toNormalized(current))
-    {
-        ForgetHostValue();
-        mLastPointValue = current;
-        return;
-    }
-    mLastPointValue = plain;
-    ForgetHostValue();
-    const double old = ExchangeValue(plain, true);
-    if (old == plain)
-        return;
-    if (mHold != nullptr && mRoute != nullptr && mRoute->ArePointsHeld())
-        HoldValueNotice();
-    else
-        NotifyValueChanged();
 }
 
 void CVST3ParamAdapter::SetBlockValue(double normalized)
@@ -448,23 +410,39 @@ void CVST3ParamAdapter::SetBlockValue(double normalized)
         ForgetHostValue();
         return;
     }
-    if (!sameKey || mPointShape != EPointShape::LinearReal)
+    if (!sameKey || !mPointLinear)
     {
         TakeBlockPoint(normalized, sameKey, keyChanges, settingChanges);
         return;
     }
-    // Inline here: these most common points then pay no call and no saved register.
-    TakeShapedPoint(normalized, EPointShape::LinearReal);
+    // TakeNormalizedWith and Store over conversions that call nothing, inline here: this way the
+    // most common points pay no call and no saved register.
+    mLastPoint = normalized;
+    DropPendingOutput();
+    normalized = normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized); // not a NaN
+    const double current = GetValue();
+    const double plain = mBlockConversions.LinearRealToParamValueOfFraction(normalized);
+    if (std::bit_cast<std::uint64_t>(plain) == std::bit_cast<std::uint64_t>(current) ||
+        normalized == mBlockConversions.LinearRealToNormalized(current))
+    {
+        ForgetHostValue();
+        mLastPointValue = current;
+        return;
+    }
+    mLastPointValue = plain;
+    ForgetHostValue();
+    const double old = ExchangeValue(plain, true);
+    if (old == plain)
+        return;
+    if (mHold != nullptr && mRoute != nullptr && mRoute->ArePointsHeld())
+        HoldValueNotice();
+    else
+        NotifyValueChanged();
 }
 
 void CVST3ParamAdapter::TakeBlockPoint(double normalized, bool sameKey, std::uint32_t keyChanges,
                                        std::uint64_t settingChanges)
 {
-    if (sameKey && mPointShape == EPointShape::LogReal)
-    {
-        TakeShapedPoint(normalized, EPointShape::LogReal);
-        return;
-    }
     if (!sameKey)
         MakePointKey(keyChanges, settingChanges);
     mLastPoint = normalized;

@@ -319,17 +319,6 @@ private:
     /** SetBlockValue past the repeat: the key made again where it must be, the point taken. */
     [[gnu::noinline]] void TakeBlockPoint(double normalized, bool sameKey, std::uint32_t keyChanges,
                                           std::uint64_t settingChanges);
-    /** The block conversions' shapes whose points take a way of their own (TakeShapedPoint):
-        IsLinearReal, IsLogReal. */
-    enum class EPointShape : unsigned char
-    {
-        Other,
-        LinearReal,
-        LogReal
-    };
-    /** TakeNormalizedWith and Store of a point under the same key, over conversions of the
-        shape given, with the arithmetic of that shape alone. */
-    void TakeShapedPoint(double normalized, EPointShape shape);
     /** TakeNormalized through the conversions given (null: no setting, the whole range); point:
         for SetBlockValue (ExchangeValue). */
     double TakeNormalizedWith(double normalized, const Velmor::DataModel::Objects::CSettingConversions* conversions,
@@ -432,7 +421,7 @@ private:
     std::uint32_t mPointKeyChanges = 0;
     EPointKey mPointKey = EPointKey::None;
     bool mPointConverts = false; // mBlockKey has a setting, and mBlockConversions were made of it
-    EPointShape mPointShape = EPointShape::Other; // of mBlockConversions, where mPointConverts
+    bool mPointLinear = false;   // and they are IsLinearReal
     // With the counts above on two lines: a moving point touches them and the value's line only.
     Velmor::DataModel::Objects::CSettingConversions mBlockConversions;
 };

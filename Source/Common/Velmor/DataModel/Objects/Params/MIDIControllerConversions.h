@@ -56,17 +56,10 @@ public:
     {
         return mShapeKind == EShape::LinearReal && mCurve == nullptr && mInverse == nullptr;
     }
-    /** The same of a real logarithmic mapper. */
-    bool IsLogReal() const noexcept
-    {
-        return mShapeKind == EShape::LogReal && mCurve == nullptr && mInverse == nullptr;
-    }
-    /** ToParamValueOfFraction and ToNormalized where IsLinearReal, and where IsLogReal: the same
-        arithmetic, without the look at the kind and the curves. */
+    /** ToParamValueOfFraction and ToNormalized where IsLinearReal: the same arithmetic, without
+        the look at the kind and the curves. */
     double LinearRealToParamValueOfFraction(double fraction) const noexcept;
     double LinearRealToNormalized(double value) const noexcept;
-    double LogRealToParamValueOfFraction(double fraction) const noexcept;
-    double LogRealToNormalized(double value) const noexcept;
 
 private:
     double ToPosition(double value) const noexcept;
@@ -210,17 +203,6 @@ inline double CSettingConversions::LinearRealToParamValueOfFraction(double fract
 inline double CSettingConversions::LinearRealToNormalized(double value) const noexcept
 {
     return ConversionSteps::LimitedFractionOfSpan(LinearRealValueToPosition(Shape(), value), mLo, mSpan, mDivide);
-}
-
-inline double CSettingConversions::LogRealToParamValueOfFraction(double fraction) const noexcept
-{
-    const double value = LogRealPositionToValue(Shape(), mLo + mSpan * fraction);
-    return ConversionSteps::LimitToRange(value, mRangeLo, mRangeHi, mDefault);
-}
-
-inline double CSettingConversions::LogRealToNormalized(double value) const noexcept
-{
-    return ConversionSteps::LimitedFractionOfSpan(LogRealValueToPosition(Shape(), value), mLo, mSpan, mDivide);
 }
 
 /** The same over the info's whole range without a curve: what a parameter with no MIDI setting
