@@ -377,7 +377,6 @@ void CVST3ParamAdapter::MakePointKey(std::uint32_t keyChanges, std::uint64_t set
         mBlockConversions = Objects::CSettingConversions(*key.info, *key.setting);
     mBlockKey = key;
     mPointConverts = key.setting != nullptr;
-    mPointLinear = mPointConverts && mBlockConversions.IsLinearReal();
     if (key.setting == nullptr || (key.setting == mSettingGiven && mSettingFields != nullptr))
     {
         // A change while the key was read moved a count: made again at the next point.
@@ -410,39 +409,6 @@ void CVST3ParamAdapter::SetBlockValue(double normalized)
         ForgetHostValue();
         return;
     }
-    if (!sameKey || !mPointLinear)
-    {
-        TakeBlockPoint(normalized, sameKey, keyChanges, settingChanges);
-        return;
-    }
-    // TakeNormalizedWith and Store over conversions that call nothing, inline here: this way the
-    // most common points pay no call and no saved register.
-    mLastPoint = normalized;
-    DropPendingOutput();
-    normalized = normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized); // not a NaN
-    const double current = GetValue();
-    const double plain = mBlockConversions.LinearRealToParamValueOfFraction(normalized);
-    if (std::bit_cast<std::uint64_t>(plain) == std::bit_cast<std::uint64_t>(current) ||
-        normalized == mBlockConversions.LinearRealToNormalized(current))
-    {
-        ForgetHostValue();
-        mLastPointValue = current;
-        return;
-    }
-    mLastPointValue = plain;
-    ForgetHostValue();
-    const double old = ExchangeValue(plain, true);
-    if (old == plain)
-        return;
-    if (mHold != nullptr && mRoute != nullptr && mRoute->ArePointsHeld())
-        HoldValueNotice();
-    else
-        NotifyValueChanged();
-}
-
-void CVST3ParamAdapter::TakeBlockPoint(double normalized, bool sameKey, std::uint32_t keyChanges,
-                                       std::uint64_t settingChanges)
-{
     if (!sameKey)
         MakePointKey(keyChanges, settingChanges);
     mLastPoint = normalized;

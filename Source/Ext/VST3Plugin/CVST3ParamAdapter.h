@@ -316,9 +316,6 @@ private:
     void NoteKeyChange() noexcept { mKeyChanges.fetch_add(1, std::memory_order_release); }
     /** The block points' key made again, stamped with the counts read before it. */
     void MakePointKey(std::uint32_t keyChanges, std::uint64_t settingChanges) noexcept;
-    /** SetBlockValue past the repeat: the key made again where it must be, the point taken. */
-    [[gnu::noinline]] void TakeBlockPoint(double normalized, bool sameKey, std::uint32_t keyChanges,
-                                          std::uint64_t settingChanges);
     /** TakeNormalized through the conversions given (null: no setting, the whole range); point:
         for SetBlockValue (ExchangeValue). */
     double TakeNormalizedWith(double normalized, const Velmor::DataModel::Objects::CSettingConversions* conversions,
@@ -421,7 +418,6 @@ private:
     std::uint32_t mPointKeyChanges = 0;
     EPointKey mPointKey = EPointKey::None;
     bool mPointConverts = false; // mBlockKey has a setting, and mBlockConversions were made of it
-    bool mPointLinear = false;   // and they are IsLinearReal
     // With the counts above on two lines: a moving point touches them and the value's line only.
     Velmor::DataModel::Objects::CSettingConversions mBlockConversions;
 };

@@ -50,16 +50,6 @@ public:
         as it is. */
     double ToParamValueOfFraction(double fraction) const noexcept;
     double ToNormalized(double value) const noexcept;
-    /** Whether both ways are a real linear mapper's arithmetic alone, without a curve: they call
-        nothing. */
-    bool IsLinearReal() const noexcept
-    {
-        return mShapeKind == EShape::LinearReal && mCurve == nullptr && mInverse == nullptr;
-    }
-    /** ToParamValueOfFraction and ToNormalized where IsLinearReal: the same arithmetic, without
-        the look at the kind and the curves. */
-    double LinearRealToParamValueOfFraction(double fraction) const noexcept;
-    double LinearRealToNormalized(double value) const noexcept;
 
 private:
     double ToPosition(double value) const noexcept;
@@ -192,17 +182,6 @@ inline double CSettingConversions::ToNormalized(double value) const noexcept
     // LimitedFraction(ToPosition(value), mLo, mHi) with its test and difference made once.
     const double t = ConversionSteps::LimitedFractionOfSpan(ToPosition(value), mLo, mSpan, mDivide);
     return ConversionSteps::ApplyCurve(mInverse, t);
-}
-
-inline double CSettingConversions::LinearRealToParamValueOfFraction(double fraction) const noexcept
-{
-    const double value = LinearRealPositionToValue(Shape(), mLo + mSpan * fraction);
-    return ConversionSteps::LimitToRange(value, mRangeLo, mRangeHi, mDefault);
-}
-
-inline double CSettingConversions::LinearRealToNormalized(double value) const noexcept
-{
-    return ConversionSteps::LimitedFractionOfSpan(LinearRealValueToPosition(Shape(), value), mLo, mSpan, mDivide);
 }
 
 /** The same over the info's whole range without a curve: what a parameter with no MIDI setting
