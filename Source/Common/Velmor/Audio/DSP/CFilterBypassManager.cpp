@@ -229,14 +229,15 @@ CFilterBypassManager::CStreams& CFilterBypassManager::PrepareScratch(int count, 
 {
     // Within the sizes Init gave nothing allocates; a larger block grows the streams here.
     CStreams& scratch = GetScratch();
-    scratch.SetSize(count, false);
+    // Within the capacity a count is only set (what SetSize would do there, without its call).
+    (void)scratch.GetVector().SetSizeWithinCapacity(count);
     for (int i = 0; i < count; ++i)
     {
         CDynamicAudioStream& stream = scratch[i];
         stream.SetSize(n, false);
         if (silence)
             SilenceAudioStream(stream);
-        else
+        else if (stream.IsSilent())
             stream.SetSilent(false);
     }
     return scratch;
@@ -368,7 +369,9 @@ void CFilterBypassManager::RunBlock(const CProcessContext& context, bool inPlace
     {
     case kInputFade:
     {
-        CStreams& scratch = PrepareScratch(std::max(outputsCount, inputsCount), n, true);
+        // The fade below writes every sample of every scratch stream: silencing them first
+        // would only be overwritten (an empty block leaves them silenced).
+        CStreams& scratch = PrepareScratch(std::max(outputsCount, inputsCount), n, n <= 0);
         const bool running = context.inputs != nullptr
                                  ? CrossFadeAudioStreams(silence, *context.inputs, scratch, n, mMix, -1, mStep)
                                  : CrossFadeAudioStreams(silence, silence, scratch, n, mMix, -1, mStep);

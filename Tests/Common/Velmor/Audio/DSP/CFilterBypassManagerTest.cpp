@@ -249,6 +249,56 @@ TEST(CFilterBypassManager, FullSwitchOffAndOnIsSmoothAllocatesNothingAndLeavesNo
     }
 }
 
+// Siblings share the fades' scratch and leave their samples in it. Switching on fades the
+// processor's input in on that scratch: whatever a sibling left there, the processor hears
+// only the faded input, and the output, through the input fade into the output fade, is the
+// one of a manager with a scratch of its own. Blocks of several sizes, with and without latency.
+TEST(CFilterBypassManager, AnInputFadeHearsOnlyItsInputWhateverTheSharedScratchHeld)
+{
+    for (const int latency : {0, 3})
+        for (const int n : {16, 37})
+        {
+            SCOPED_TRACE(testing::Message() << "latency " << latency << ", blocks of " << n);
+            CDelayFilter shared(latency), own(latency);
+            CFilterBypassManager::CStreams scratch;
+            CFilterBypassManager managers[2];
+            managers[0].SetSharedScratch(&scratch);
+            std::vector<float> outputs[2];
+            CDelayFilter* filters[2] = {&shared, &own};
+            for (int m = 0; m < 2; ++m)
+            {
+                CFilterBypassManager& manager = managers[m];
+                manager.Init(filters[m], 64, 48000.0);
+                manager.SetFadeTime(1.0);
+                int time = 0;
+                const auto run = [&](int blocks) {
+                    for (int b = 0; b < blocks; ++b)
+                    {
+                        // What a sibling's fade would have left: two streams of a full block.
+                        scratch.SetSize(2, false);
+                        for (int i = 0; i < scratch.GetCount(); ++i)
+                        {
+                            scratch[i].SetSize(64, false);
+                            std::fill_n(scratch[i].GetDataForWriting(), 64, 5.0f);
+                        }
+                        const std::vector<float> out = RunRamp(manager, 1, n, time);
+                        outputs[m].insert(outputs[m].end(), out.begin(), out.end());
+                    }
+                };
+                run(2);
+                manager.SetBypass(true);
+                run(8);
+                manager.SetBypass(false);
+                EXPECT_EQ(manager.GetState(), CFilterBypassManager::kInputFade);
+                run(8);
+                EXPECT_EQ(manager.GetState(), CFilterBypassManager::kSteady);
+            }
+            ASSERT_EQ(outputs[0].size(), outputs[1].size());
+            for (std::size_t k = 0; k < outputs[0].size(); ++k)
+                ASSERT_EQ(outputs[0][k], outputs[1][k]) << k;
+        }
+}
+
 TEST(CFilterBypassManager, AnIdleBypassedProcessorIsSkippedWithTheSameOutputAndFades)
 {
     // Off, decayed and idle, on again, off again: through Process and silent blocks, with and

@@ -555,13 +555,16 @@ bool CrossFadeAudioStreams(IAudioStreams& from, IAudioStreams& to, IAudioStreams
         channels = std::min(channels, channelLimit);
     const float start = position;
     float reached = position;
+    // The silent stand-ins are only read: one of each serves every channel.
+    CEmptyStream silentFrom(n);
+    CEmptyStream silentTo(n);
+    const int fromCount = from.GetCount();
+    const int toCount = to.GetCount();
     for (int i = 0; i < channels; ++i)
     {
-        CEmptyStream silentFrom(n);
-        CEmptyStream silentTo(n);
         float p = start;
-        CrossFadeAudioStream(i < from.GetCount() ? from.GetItem(i) : silentFrom,
-                             i < to.GetCount() ? to.GetItem(i) : silentTo, outputs.GetItem(i), n, p, step);
+        CrossFadeAudioStream(i < fromCount ? from.GetItem(i) : silentFrom, i < toCount ? to.GetItem(i) : silentTo,
+                             outputs.GetItem(i), n, p, step);
         reached = p;
     }
     position = reached;
