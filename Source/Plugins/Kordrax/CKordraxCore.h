@@ -277,7 +277,9 @@ private:
         ((((mask >> Indices) & 1u) != 0 ? f(std::integral_constant<int, Indices>{}) : void()), ...);
     }
 
-    void ConvertParamValues(const Velmor::Containers::IConstValueVector<double>& values, int slot) noexcept;
+    /** Answers the values that are not 0 as read (bit i for value i), before their conversion;
+        none when the values were not taken. */
+    std::uint32_t ConvertParamValues(const Velmor::Containers::IConstValueVector<double>& values, int slot) noexcept;
     void UpdateDerivedState() noexcept;
     /** What UpdateDerivedState derives without a design. */
     void UpdatePlainState() noexcept;
