@@ -349,6 +349,8 @@ void CFilterBypassManager::RunBlock(const CProcessContext& context, bool inPlace
         mProcessor->Process(context);
         return;
     }
+    if (mState == kOutputFade && RunOneChannelOutputFade(context))
+        return;
 
     CProcessContext inner = context;
     CDummyMidiTarget dropEvents;
@@ -451,6 +453,46 @@ void CFilterBypassManager::RunBlock(const CProcessContext& context, bool inPlace
         }
         break;
     }
+}
+
+bool CFilterBypassManager::RunOneChannelOutputFade(const CProcessContext& context) noexcept
+{
+    // One channel each way without latency or spread: the dry signal is the caller's input as
+    // it stands (what ComputeDry answers then) and the fade has one channel, from that input
+    // to the processor's output; the general case's steps in its order, without its lists.
+    IStreams* inputs = context.inputs;
+    IStreams* outputs = context.outputs;
+    if (mLatency != 0 || mChannels.spread || GetOutputsCount() != 1 || inputs == nullptr || outputs == nullptr)
+        return false;
+    const int inputsCount = inputs->GetCount();
+    if (inputsCount < 1 || inputsCount > mChannels.dryLimit || outputs->GetCount() != 1)
+        return false;
+    const int n = std::max(context.samplesCount, 0);
+    CProcessContext inner = context;
+    CDummyMidiTarget dropEvents;
+    if (context.midiTarget != nullptr && !mActive)
+    {
+        if (context.midiEvents != nullptr)
+            context.midiTarget->ReceiveEvents(*context.midiEvents);
+        inner.midiEvents = nullptr;
+        inner.midiTarget = &dropEvents;
+    }
+    CStreams& scratch = PrepareScratch(1, n, false);
+    inner.outputs = &scratch;
+    mProcessor->Process(inner);
+    if (!CrossFadeAudioStream(inputs->GetItem(0), scratch[0], outputs->GetItem(0), n, mMix, mStep))
+    {
+        if (mStep >= 0.0f)
+        {
+            mState = kSteady;
+        }
+        else
+        {
+            mState = kInputFade;
+            mMix = 1.0f;
+        }
+    }
+    return true;
 }
 
 bool CFilterBypassManager::ProcessIfActive(const CProcessContext& context) noexcept
