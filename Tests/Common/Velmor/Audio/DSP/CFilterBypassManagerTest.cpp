@@ -352,7 +352,8 @@ TEST(CFilterBypassManager, AOneChannelOutputFadeSoundsAsEachChannelOfAWiderOne)
                 run(8);
             }
             EXPECT_EQ(states[0], states[1]);
-            EXPECT_NE(std::find(states[0].begin(), states[0].end(), CFilterBypassManager::kOutputFade), states[0].end());
+            EXPECT_NE(std::find(states[0].begin(), states[0].end(), CFilterBypassManager::kOutputFade),
+                      states[0].end());
             ASSERT_EQ(outputs[0].size(), outputs[1].size());
             for (std::size_t k = 0; k < outputs[0].size(); ++k)
             {

@@ -455,7 +455,8 @@ public:
     CQuantumPositions(float position, float quantum) noexcept
         : mFirst(position),
           mQuantum(quantum),
-          mQuad(_mm_add_ps(_mm_set1_ps(position), _mm_mul_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(quantum)))),
+          mQuad(
+              _mm_add_ps(_mm_set1_ps(position), _mm_mul_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(quantum)))),
           mQuadStep(_mm_set1_ps(4.0f * quantum))
     {
     }
