@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 #include <numbers>
 
 namespace PluginsFilters
@@ -202,7 +203,8 @@ const IFilter::IParamInfos& CKordraxCore::GetPrivateOutputParamsInfo() const
 void CKordraxCore::SetParamsIncrements(const Velmor::Containers::IConstValueVector<double>& increments,
                                        int slot) noexcept
 {
-    ConvertParamValues(increments, slot);
+    // The increments that are not 0, as read for the conversion: each is read once.
+    const std::uint32_t moving = ConvertParamValues(increments, slot);
     if (increments.GetCount() != ParamsCount || slot < 1 || slot > 2)
         return;
     if (slot == 1)
@@ -212,10 +214,9 @@ void CKordraxCore::SetParamsIncrements(const Velmor::Containers::IConstValueVect
         mDesignMovingCount = 0;
         mPendingSteps = 0;
     }
-    for (int i = 0; i < ParamsCount; ++i)
+    for (std::uint32_t rest = moving; rest != 0; rest &= rest - 1)
     {
-        if (increments.GetValue(i) == 0.0)
-            continue;
+        const int i = std::countr_zero(rest);
         mValuesMove = true;
         if (slot == 2)
             mRampBends = true;
@@ -252,17 +253,29 @@ void CKordraxCore::CatchUpDesignValues() noexcept
     }
 }
 
-void CKordraxCore::ConvertParamValues(const Velmor::Containers::IConstValueVector<double>& values, int slot) noexcept
+std::uint32_t CKordraxCore::ConvertParamValues(const Velmor::Containers::IConstValueVector<double>& values,
+                                               int slot) noexcept
 {
     if (values.GetCount() != ParamsCount || slot < 0 || slot > 2)
-        return;
+        return 0;
     // The values read in order, then each kind of conversion on the indices it takes, in
     // straight code: no jump per parameter (a jump through a table mispredicted about every
     // other parameter), the same operations on each value.
     std::array<double, ParamsCount> out;
+    const auto at = [&](int i) -> double& { return out[static_cast<std::size_t>(i)]; };
     for (int i = 0; i < ParamsCount; ++i)
         out[static_cast<std::size_t>(i)] = values.GetValue(i);
-    const auto at = [&](int i) -> double& { return out[static_cast<std::size_t>(i)]; };
+    // Increments only: which are not 0 (a NaN is not), two at a time.
+    std::uint32_t notZero = 0;
+    if (slot != 0)
+    {
+        const __m128d zero = _mm_setzero_pd();
+        int i = 0;
+        for (; i + 2 <= ParamsCount; i += 2)
+            notZero |= static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(&at(i)), zero))) << i;
+        for (; i < ParamsCount; ++i)
+            notZero |= static_cast<std::uint32_t>(!(at(i) == 0.0)) << i;
+    }
     for (const int i : {DynRange, DynThreshold, DynCeiling, Smooth, ShapeMix, Mix})
         at(i) = at(i) * 0.01;
     at(DynAttack) = at(DynAttack) * mSamplesPerMs;
@@ -281,6 +294,7 @@ void CKordraxCore::ConvertParamValues(const Velmor::Containers::IConstValueVecto
         mRamp.Set(slot, i, out[static_cast<std::size_t>(i)]);
     if (slot == 1)
         mSteps = out;
+    return notZero;
 }
 
 void CKordraxCore::ShapeCurve(Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction& curve,

@@ -239,7 +239,12 @@ private:
         }
         if (slot != 1)
             return;
-        ForEachMovingEverySample([this](auto i) { mRamp.Set(0, i, mRamp[i] + mSteps[static_cast<std::size_t>(i)]); });
+        // Each value's derived state right after its step, in one pass: UpdateControl, which
+        // always follows, has nothing left to do between designs, and a design derives them all.
+        ForEachMovingEverySample([this](auto i) {
+            mRamp.Set(0, i, mRamp[i] + mSteps[static_cast<std::size_t>(i)]);
+            UpdatePlainValue(i);
+        });
         ++mPendingSteps;
     }
     /** [audio thread] The block loop while only values the designs read move (no bend). */
@@ -257,11 +262,8 @@ private:
         }
         else if (mRampBends)
             UpdateEverySampleState();
-        else
-        {
-            // A straight ramp moves only these between designs: the rest stay as derived.
-            ForEachMovingEverySample([this](auto i) { UpdatePlainValue(i); });
-        }
+        // A straight ramp's moving values took their derived state with their steps; the rest
+        // stay as derived.
     }
     void ProcessFrame(double* frame) noexcept;
     /** f(i) for each value read every sample that moves in this block (its bit in
@@ -277,7 +279,9 @@ private:
         ((((mask >> Indices) & 1u) != 0 ? f(std::integral_constant<int, Indices>{}) : void()), ...);
     }
 
-    void ConvertParamValues(const Velmor::Containers::IConstValueVector<double>& values, int slot) noexcept;
+    /** Answers the values that are not 0 as read (bit i for value i), before their conversion;
+        none when the values were not taken. */
+    std::uint32_t ConvertParamValues(const Velmor::Containers::IConstValueVector<double>& values, int slot) noexcept;
     void UpdateDerivedState() noexcept;
     /** What UpdateDerivedState derives without a design. */
     void UpdatePlainState() noexcept;

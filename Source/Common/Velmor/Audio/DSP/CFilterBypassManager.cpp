@@ -229,14 +229,15 @@ CFilterBypassManager::CStreams& CFilterBypassManager::PrepareScratch(int count, 
 {
     // Within the sizes Init gave nothing allocates; a larger block grows the streams here.
     CStreams& scratch = GetScratch();
-    scratch.SetSize(count, false);
+    // Within the capacity a count is only set (what SetSize would do there, without its call).
+    (void)scratch.GetVector().SetSizeWithinCapacity(count);
     for (int i = 0; i < count; ++i)
     {
         CDynamicAudioStream& stream = scratch[i];
         stream.SetSize(n, false);
         if (silence)
             SilenceAudioStream(stream);
-        else
+        else if (stream.IsSilent())
             stream.SetSilent(false);
     }
     return scratch;
@@ -348,6 +349,8 @@ void CFilterBypassManager::RunBlock(const CProcessContext& context, bool inPlace
         mProcessor->Process(context);
         return;
     }
+    if (mState == kOutputFade && RunOneChannelOutputFade(context))
+        return;
 
     CProcessContext inner = context;
     CDummyMidiTarget dropEvents;
@@ -368,7 +371,9 @@ void CFilterBypassManager::RunBlock(const CProcessContext& context, bool inPlace
     {
     case kInputFade:
     {
-        CStreams& scratch = PrepareScratch(std::max(outputsCount, inputsCount), n, true);
+        // The fade below writes every sample of every scratch stream: silencing them first
+        // would only be overwritten (an empty block leaves them silenced).
+        CStreams& scratch = PrepareScratch(std::max(outputsCount, inputsCount), n, n <= 0);
         const bool running = context.inputs != nullptr
                                  ? CrossFadeAudioStreams(silence, *context.inputs, scratch, n, mMix, -1, mStep)
                                  : CrossFadeAudioStreams(silence, silence, scratch, n, mMix, -1, mStep);
@@ -448,6 +453,46 @@ void CFilterBypassManager::RunBlock(const CProcessContext& context, bool inPlace
         }
         break;
     }
+}
+
+bool CFilterBypassManager::RunOneChannelOutputFade(const CProcessContext& context) noexcept
+{
+    // One channel each way without latency or spread: the dry signal is the caller's input as
+    // it stands (what ComputeDry answers then) and the fade has one channel, from that input
+    // to the processor's output; the general case's steps in its order, without its lists.
+    IStreams* inputs = context.inputs;
+    IStreams* outputs = context.outputs;
+    if (mLatency != 0 || mChannels.spread || GetOutputsCount() != 1 || inputs == nullptr || outputs == nullptr)
+        return false;
+    const int inputsCount = inputs->GetCount();
+    if (inputsCount < 1 || inputsCount > mChannels.dryLimit || outputs->GetCount() != 1)
+        return false;
+    const int n = std::max(context.samplesCount, 0);
+    CProcessContext inner = context;
+    CDummyMidiTarget dropEvents;
+    if (context.midiTarget != nullptr && !mActive)
+    {
+        if (context.midiEvents != nullptr)
+            context.midiTarget->ReceiveEvents(*context.midiEvents);
+        inner.midiEvents = nullptr;
+        inner.midiTarget = &dropEvents;
+    }
+    CStreams& scratch = PrepareScratch(1, n, false);
+    inner.outputs = &scratch;
+    mProcessor->Process(inner);
+    if (!CrossFadeAudioStream(inputs->GetItem(0), scratch[0], outputs->GetItem(0), n, mMix, mStep))
+    {
+        if (mStep >= 0.0f)
+        {
+            mState = kSteady;
+        }
+        else
+        {
+            mState = kInputFade;
+            mMix = 1.0f;
+        }
+    }
+    return true;
 }
 
 bool CFilterBypassManager::ProcessIfActive(const CProcessContext& context) noexcept

@@ -141,6 +141,9 @@ private:
     /** Process's general case: fades, latency, bypass, a parked or bypass-handling processor. */
     void ProcessBlock(const CProcessContext& context, bool inPlace) noexcept;
     void RunBlock(const CProcessContext& context, bool inPlace) noexcept;
+    /** RunBlock's output fade where one channel goes each way without latency; false, having
+        done nothing, for any other layout. */
+    bool RunOneChannelOutputFade(const CProcessContext& context) noexcept;
     bool RunIfActive(const CProcessContext& context) noexcept;
     /** A processor that handles its bypass runs every block (not parked); it parks once it stays
         idle on in-place streams. */

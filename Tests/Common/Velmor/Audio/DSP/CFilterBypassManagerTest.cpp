@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -247,6 +248,119 @@ TEST(CFilterBypassManager, FullSwitchOffAndOnIsSmoothAllocatesNothingAndLeavesNo
         for (float sample : tiny.out[0])
             EXPECT_NE(std::fpclassify(sample), FP_SUBNORMAL);
     }
+}
+
+// Siblings share the fades' scratch and leave their samples in it. Switching on fades the
+// processor's input in on that scratch: whatever a sibling left there, the processor hears
+// only the faded input, and the output, through the input fade into the output fade, is the
+// one of a manager with a scratch of its own. Blocks of several sizes, with and without latency.
+TEST(CFilterBypassManager, AnInputFadeHearsOnlyItsInputWhateverTheSharedScratchHeld)
+{
+    for (const int latency : {0, 3})
+        for (const int n : {16, 37})
+        {
+            SCOPED_TRACE(testing::Message() << "latency " << latency << ", blocks of " << n);
+            CDelayFilter shared(latency), own(latency);
+            CFilterBypassManager::CStreams scratch;
+            CFilterBypassManager managers[2];
+            managers[0].SetSharedScratch(&scratch);
+            std::vector<float> outputs[2];
+            CDelayFilter* filters[2] = {&shared, &own};
+            for (int m = 0; m < 2; ++m)
+            {
+                CFilterBypassManager& manager = managers[m];
+                manager.Init(filters[m], 64, 48000.0);
+                manager.SetFadeTime(1.0);
+                int time = 0;
+                const auto run = [&](int blocks) {
+                    for (int b = 0; b < blocks; ++b)
+                    {
+                        // What a sibling's fade would have left: two streams of a full block.
+                        scratch.SetSize(2, false);
+                        for (int i = 0; i < scratch.GetCount(); ++i)
+                        {
+                            scratch[i].SetSize(64, false);
+                            std::fill_n(scratch[i].GetDataForWriting(), 64, 5.0f);
+                        }
+                        const std::vector<float> out = RunRamp(manager, 1, n, time);
+                        outputs[m].insert(outputs[m].end(), out.begin(), out.end());
+                    }
+                };
+                run(2);
+                manager.SetBypass(true);
+                run(8);
+                manager.SetBypass(false);
+                EXPECT_EQ(manager.GetState(), CFilterBypassManager::kInputFade);
+                run(8);
+                EXPECT_EQ(manager.GetState(), CFilterBypassManager::kSteady);
+            }
+            ASSERT_EQ(outputs[0].size(), outputs[1].size());
+            for (std::size_t k = 0; k < outputs[0].size(); ++k)
+                ASSERT_EQ(outputs[0][k], outputs[1][k]) << k;
+        }
+}
+
+// A one-channel output fade takes a short way (the dry signal is the input as it stands); a
+// processor of two channels takes the general one. Fed the same signal on both channels, each
+// of its channels must come out as the one channel does, to the bit, through switches that
+// finish, reverse in the middle of a fade and meet the input fade, in place and on two vectors.
+TEST(CFilterBypassManager, AOneChannelOutputFadeSoundsAsEachChannelOfAWiderOne)
+{
+    for (const bool inPlace : {false, true})
+        for (const int n : {16, 37, 64})
+        {
+            SCOPED_TRACE(testing::Message() << (inPlace ? "in place" : "two vectors") << ", blocks of " << n);
+            CGainFilter narrow(1, 0, 3.0), wide(2, 0, 3.0);
+            CFilterBypassManager managers[2];
+            std::vector<float> outputs[3];
+            std::vector<int> states[2];
+            for (int m = 0; m < 2; ++m)
+            {
+                CFilterBypassManager& manager = managers[m];
+                manager.Init(m == 0 ? static_cast<IFilter*>(&narrow) : &wide, 64, 48000.0);
+                manager.SetFadeTime(2.0);
+                const int channels = m + 1;
+                int time = 0;
+                const auto run = [&](int blocks) {
+                    for (int b = 0; b < blocks; ++b, time += n)
+                    {
+                        SChannels block(channels, channels, n);
+                        for (int c = 0; c < channels; ++c)
+                            for (int k = 0; k < n; ++k)
+                                block.in[c][k] = 0.25f + 0.5f * std::sin(0.01f * static_cast<float>(time + k));
+                        if (inPlace)
+                            block.context.outputs = block.context.inputs;
+                        manager.Process(block.context, inPlace);
+                        for (int c = 0; c < channels; ++c)
+                        {
+                            std::vector<float> out = block.Output(c);
+                            if (inPlace)
+                                out = block.inStreams[c].IsSilent() ? std::vector<float>(n, 0.0f) : block.in[c];
+                            outputs[m + c].insert(outputs[m + c].end(), out.begin(), out.end());
+                        }
+                        states[m].push_back(manager.GetState());
+                    }
+                };
+                run(2);
+                manager.SetBypass(true);
+                run(2); // into the output fade
+                manager.SetBypass(false);
+                run(4); // back up to the end
+                manager.SetBypass(true);
+                run(6); // through the output fade into the input fade
+                manager.SetBypass(false);
+                run(8);
+            }
+            EXPECT_EQ(states[0], states[1]);
+            EXPECT_NE(std::find(states[0].begin(), states[0].end(), CFilterBypassManager::kOutputFade),
+                      states[0].end());
+            ASSERT_EQ(outputs[0].size(), outputs[1].size());
+            for (std::size_t k = 0; k < outputs[0].size(); ++k)
+            {
+                ASSERT_EQ(outputs[0][k], outputs[1][k]) << k;
+                ASSERT_EQ(outputs[0][k], outputs[2][k]) << k;
+            }
+        }
 }
 
 TEST(CFilterBypassManager, AnIdleBypassedProcessorIsSkippedWithTheSameOutputAndFades)

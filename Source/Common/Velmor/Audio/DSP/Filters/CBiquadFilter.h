@@ -146,25 +146,25 @@ bool CBiquadFilter::RunMonoBlock(Module& module, const CProcessContext& context)
         using CRamp = std::remove_reference_t<decltype(module.mRamp)>;
         std::array<double, CRamp::kCount> values = module.mRamp.GetSlot(0);
         const std::array<double, CRamp::kCount> steps = module.mRamp.GetSlot(1);
-        std::ptrdiff_t inPosition = 0;
-        std::ptrdiff_t outPosition = 0;
-        for (int i = 0; i < context.samplesCount; ++i)
+        // The block's layout in locals: the output's stores could otherwise change it, as far as
+        // the compiler knows, and it would be read again every sample.
+        CFrameProcessor<double>::CMonoCursor cursor(io);
+        const int samplesCount = context.samplesCount;
+        const int controlMask = io.controlMask;
+        for (int i = 0; i < samplesCount; ++i)
         {
-            const double x = io.in != nullptr ? static_cast<double>(DSP::Detail::FiniteOrZero(io.in[inPosition])) : 0.0;
-            inPosition += io.inStride;
+            const double x = cursor.Read();
             const double y = Detail::FlushTiny(((c.b0 * x + c.b1 * s.x1) + (c.b2 * s.x2 + c.a1 * s.y1)) + c.a2 * s.y2);
             s.x2 = s.x1;
             s.x1 = x;
             s.y2 = s.y1;
             s.y1 = y;
-            if (io.out != nullptr)
-                io.out[outPosition] = DSP::Detail::NarrowAndFlush(y);
-            outPosition += io.outStride;
+            cursor.Write(y);
             for (int k = 0; k < CRamp::kCount; ++k)
                 values[static_cast<std::size_t>(k)] =
                     CRamp::IsGeometric(k) ? values[static_cast<std::size_t>(k)] * steps[static_cast<std::size_t>(k)]
                                           : values[static_cast<std::size_t>(k)] + steps[static_cast<std::size_t>(k)];
-            if ((i & io.controlMask) == 0)
+            if ((i & controlMask) == 0)
             {
                 module.mRamp.SetValues(values);
                 module.UpdateControl();

@@ -452,13 +452,22 @@ public:
         const double last = static_cast<double>(position) + static_cast<double>(count) * quantum;
         return last > low && last < high;
     }
-    CQuantumPositions(float position, float quantum) noexcept : mFirst(position), mQuantum(quantum) {}
+    CQuantumPositions(float position, float quantum) noexcept
+        : mFirst(position),
+          mQuantum(quantum),
+          mQuad(
+              _mm_add_ps(_mm_set1_ps(position), _mm_mul_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(quantum)))),
+          mQuadStep(_mm_set1_ps(4.0f * quantum))
+    {
+    }
+    /** Each quad from the one before by four quanta: every position on the way is one of the
+        exact ones, so the sums are exact too. */
     __m128 NextQuad() noexcept
     {
-        const float k = static_cast<float>(mIndex);
+        const __m128 quad = mQuad;
+        mQuad = _mm_add_ps(mQuad, mQuadStep);
         mIndex += 4;
-        const __m128 indices = _mm_add_ps(_mm_set1_ps(k), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
-        return _mm_add_ps(_mm_set1_ps(mFirst), _mm_mul_ps(indices, _mm_set1_ps(mQuantum)));
+        return quad;
     }
     float NextOne() noexcept { return mFirst + static_cast<float>(mIndex++) * mQuantum; }
     float Position() const noexcept { return mFirst + static_cast<float>(mIndex) * mQuantum; }
@@ -466,6 +475,8 @@ public:
 private:
     float mFirst;
     float mQuantum;
+    __m128 mQuad;
+    __m128 mQuadStep;
     int mIndex = 0;
 };
 
@@ -555,13 +566,16 @@ bool CrossFadeAudioStreams(IAudioStreams& from, IAudioStreams& to, IAudioStreams
         channels = std::min(channels, channelLimit);
     const float start = position;
     float reached = position;
+    // The silent stand-ins are only read: one of each serves every channel.
+    CEmptyStream silentFrom(n);
+    CEmptyStream silentTo(n);
+    const int fromCount = from.GetCount();
+    const int toCount = to.GetCount();
     for (int i = 0; i < channels; ++i)
     {
-        CEmptyStream silentFrom(n);
-        CEmptyStream silentTo(n);
         float p = start;
-        CrossFadeAudioStream(i < from.GetCount() ? from.GetItem(i) : silentFrom,
-                             i < to.GetCount() ? to.GetItem(i) : silentTo, outputs.GetItem(i), n, p, step);
+        CrossFadeAudioStream(i < fromCount ? from.GetItem(i) : silentFrom, i < toCount ? to.GetItem(i) : silentTo,
+                             outputs.GetItem(i), n, p, step);
         reached = p;
     }
     position = reached;
