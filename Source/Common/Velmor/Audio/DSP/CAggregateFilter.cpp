@@ -72,6 +72,44 @@ bool MapOwnValues(Values& target, const OwnValues& own, CStoredFlags& flags, int
     return refresh && std::min(count, flagsCount) > 0;
 }
 
+/** A sub-filter's parameters that read inputs base .. base + count - 1 of the block in their
+    order, all in range: one walk writes both sets' values and flags and the increments, and lists
+    the parameters whose input is changed (room for one more than listed). An input that is not
+    changed has both its flags clear (the hint names every flagged one) and a parameter it drives
+    takes a 0 increment, as the walk of the listed ones leaves it. Answers whether an increment
+    is not 0. */
+template <class TMapper, class TBlock>
+[[gnu::always_inline]] inline bool MapRun(const TMapper* mappers, int paramsCount, int base, const TBlock& block,
+                                          const unsigned char* changed, double* const (&mapped)[2],
+                                          CStoredFlags& currentFlags, CStoredFlags& nextFlags, double* values,
+                                          int* listed, int& count) noexcept
+{
+    const double* const current = block.values[0] + base;
+    const double* const next = block.values[1] + base;
+    const double* const from = block.increments + base;
+    const unsigned char* const moved = changed + base;
+    const CStoredFlags& currentSourceFlags = *block.flags[0];
+    const CStoredFlags& nextSourceFlags = *block.flags[1];
+    double* const currentMapped = mapped[0];
+    double* const nextMapped = mapped[1];
+    bool moves = false;
+    for (int j = 0; j < paramsCount; ++j)
+    {
+        const TMapper& mapper = mappers[j];
+        currentMapped[j] = current[j] * mapper.scale + mapper.offset;
+        nextMapped[j] = next[j] * mapper.scale + mapper.offset;
+        currentFlags[j] = currentSourceFlags[base + j];
+        nextFlags[j] = nextSourceFlags[base + j];
+        const bool on = moved[j] != 0;
+        listed[count] = j;
+        count += static_cast<int>(on);
+        const double value = on ? from[j] * mapper.scale : 0.0;
+        values[j] = value;
+        moves |= value != 0.0;
+    }
+    return moves;
+}
+
 /** The block's variations as their own storage, or null. The usual source is exactly that type
     (the hand-over's, an outer aggregate's scratch): its complete object is then found without
     searching the hierarchy, as a cast through the virtual base would every block. */
@@ -106,6 +144,7 @@ void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
     mFilter.Set(filter, owned);
     mParamMappers.clear();
     mPropertiesMap.clear();
+    mContiguousBase = -1;
     // Known again at the aggregate's next Init; until then its objects are mapped.
     mTakesObjects = true;
     mObjectCountsKnown = false;
@@ -383,6 +422,29 @@ void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVa
         target.GetIncrementsOf(kind).SetSize(0, false);
 }
 
+bool CAggregateFilter::CFilterItem::FinishUsualMapping(const CFilterProperties* const (&sets)[2],
+                                                       CFilterProperties* const (&targets)[2],
+                                                       CFilterPropertiesVariations& target,
+                                                       CFilterPropertiesVariations::CIncrements& increments,
+                                                       bool moves, bool objectFlagsClear,
+                                                       bool& otherIncrementsClear) noexcept
+{
+    // Every object flag of both sets is written by MapObjects, or left clear without it.
+    bool objectsFlagged = false;
+    if (mTakesObjects || !objectFlagsClear)
+        for (int set = 0; set < 2; ++set)
+            objectsFlagged = MapObjects(*sets[set], sets[set], *targets[set]) || objectsFlagged;
+    // As TrimZeroIncrements: an entry that moves nothing goes.
+    if (!moves)
+        increments.SetSize(0, false);
+    if (!otherIncrementsClear)
+        for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
+            if (target.GetIncrementsOf(kind).GetVector().GetCount() != 0)
+                target.GetIncrementsOf(kind).SetSize(0, false);
+    otherIncrementsClear = true;
+    return !objectsFlagged;
+}
+
 bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesVariations& source,
                                                         CFilterPropertiesVariations& target,
                                                         const unsigned char* changed, int changedCount, int* listed,
@@ -442,6 +504,19 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         // Which parameters are listed differs from one sub-filter to the next: listed without a
         // branch on it (the entry after the last is written but not counted; the room is one
         // per mapper).
+        const double* const fromValues = block.increments;
+        double* const values = increments[0].GetData();
+        const int base = mContiguousBase;
+        if (base >= 0 && paramsCount <= std::min(sources, changedCount) - base)
+        {
+            // One run of inputs, all in range: one walk writes the values, the flags and the
+            // increments. An input that is not changed has both its flags clear (the hint names
+            // every flagged one) and a parameter it drives takes a 0 increment, as below.
+            const bool moves = MapRun(mappers, paramsCount, base, block, changed, mapped, currentFlags, nextFlags,
+                                      values, listed, count);
+            listedCount = count;
+            return FinishUsualMapping(sets, targets, target, increments, moves, objectFlagsClear, otherIncrementsClear);
+        }
         const bool listing = changedCount > 0;
         for (int j = 0; j < paramsCount; ++j)
         {
@@ -466,8 +541,6 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
             }
         }
         listedCount = count;
-        const double* const fromValues = block.increments;
-        double* const values = increments[0].GetData();
         std::fill(values, values + paramsCount, 0.0);
         bool moves = false;
         for (int k = 0; k < count; ++k)
@@ -482,18 +555,7 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
             values[j] = value;
             moves |= value != 0.0;
         }
-        if (mTakesObjects || !objectFlagsClear)
-            for (int set = 0; set < 2; ++set)
-                objectsFlagged = MapObjects(*sets[set], sets[set], *targets[set]) || objectsFlagged;
-        // As TrimZeroIncrements: an entry that moves nothing goes.
-        if (!moves)
-            increments.SetSize(0, false);
-        if (!otherIncrementsClear)
-            for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
-                if (target.GetIncrementsOf(kind).GetVector().GetCount() != 0)
-                    target.GetIncrementsOf(kind).SetSize(0, false);
-        otherIncrementsClear = true;
-        return !objectsFlagged;
+        return FinishUsualMapping(sets, targets, target, increments, moves, objectFlagsClear, otherIncrementsClear);
     }
 
     const double* sourceValues[2];
@@ -750,7 +812,8 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
     if (mChangesKnown && mTakingKnown && mStoredSource != nullptr && mStoredSource->HasParamsChangeHint() &&
         !item.mRefreshAll && item.GetFilter() != nullptr && mScratchListed.size() >= item.mParamMappers.size())
     {
-        MapHintedVariations(item);
+        if (!MapContiguousVariations(item))
+            MapHintedVariations(item);
         return &mScratchVariations;
     }
     // Any parameter flag of the scratch may be set now, whatever a mapping not yet released
@@ -762,6 +825,59 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
     mScratchListedCount = -1;
     mScratchObjectFlagsClear = false;
     return &mScratchVariations;
+}
+
+bool CAggregateFilter::MapContiguousVariations(CFilterItem& item) noexcept
+{
+    const int paramsCount = static_cast<int>(item.mParamMappers.size());
+    const int base = item.mContiguousBase;
+    const int params = static_cast<int>(EFilterPropertyKind::Params);
+    CFilterProperties& currentSet = mScratchVariations.GetCurrentSet();
+    CFilterProperties& nextSet = mScratchVariations.GetNextSet();
+    CStoredFlags& currentFlags = currentSet.GetFlags(params);
+    CStoredFlags& nextFlags = nextSet.GetFlags(params);
+    const int currentCount = currentFlags.GetVector().GetCount();
+    const int nextCount = nextFlags.GetVector().GetCount();
+    CFilterPropertiesVariations::CIncrements& increments = mScratchVariations.GetIncrementsOf(params);
+    // What MapListedVariations' run takes, checked before anything is written: else the sub-filter
+    // is mapped as any other.
+    if (!mBlockParams.usual || base < 0 || mScratchListedCount < 0 ||
+        paramsCount > std::min(mBlockParams.count, static_cast<int>(mChangedParams.size())) - base ||
+        paramsCount > std::min(currentCount, nextCount) || !currentSet.GetParams().SetCount(paramsCount) ||
+        !nextSet.GetParams().SetCount(paramsCount) || !increments.GetVector().SetSizeWithinCapacity(1) ||
+        !increments[0].SetCount(paramsCount))
+        return false;
+    // The flags the last mapping set go first; those below this one's count are all written here.
+    const int* const last = mScratchListed.data();
+    for (int k = 0; k < mScratchListedCount; ++k)
+    {
+        const int j = last[k];
+        if (j < paramsCount)
+            continue;
+        if (j < currentCount)
+            currentFlags[j].Core::CDirty::ClearDirty();
+        if (j < nextCount)
+            nextFlags[j].Core::CDirty::ClearDirty();
+    }
+    mScratchHoldsObjects = mScratchHoldsObjects || item.mTakesObjects || !mScratchObjectFlagsClear;
+    const CFilterProperties* const sets[2] = {&mStoredSource->GetCurrentSet(), &mStoredSource->GetNextSet()};
+    CFilterProperties* const targets[2] = {&currentSet, &nextSet};
+    // The switch follows the start values, then the end values, as MapListedVariations leaves it.
+    if (item.mEnableParamIndex >= 0 && item.mBypassManager)
+    {
+        item.FollowEnable(sets[0]->GetParams());
+        item.FollowEnable(sets[1]->GetParams());
+    }
+    double* const mapped[2] = {currentSet.GetParams().GetData(), nextSet.GetParams().GetData()};
+    int* const listed = mScratchListed.data();
+    int count = 0;
+    const bool moves = MapRun(item.mParamMappers.data(), paramsCount, base, mBlockParams, mChangedParams.data(), mapped,
+                              currentFlags, nextFlags, increments[0].GetData(), listed, count);
+    mScratchObjectFlagsClear = item.FinishUsualMapping(sets, targets, mScratchVariations, increments, moves,
+                                                       mScratchObjectFlagsClear, mScratchOtherIncrementsClear);
+    mScratchListedCount = count;
+    mScratchVariations.SetParamsChangeHint(listed, count);
+    return true;
 }
 
 void CAggregateFilter::MapHintedVariations(CFilterItem& item) noexcept
@@ -849,7 +965,21 @@ void CAggregateFilter::IndexReaders()
     // Room for the parameters of the largest sub-filter, listed by a hinted block's mapping.
     std::size_t largest = 0;
     for (int k = 0; k < items; ++k)
-        largest = std::max(largest, mItems[static_cast<std::size_t>(k)]->mParamMappers.size());
+    {
+        CFilterItem& item = *mItems[static_cast<std::size_t>(k)];
+        largest = std::max(largest, item.mParamMappers.size());
+        // Whether the sub-filter's parameters read one run of inputs in their order.
+        item.mContiguousBase = -1;
+        if (!item.mParamMappers.empty() && item.mParamMappers.front().sourceIndex >= 0)
+        {
+            const int base = item.mParamMappers.front().sourceIndex;
+            bool contiguous = true;
+            for (std::size_t j = 0; j < item.mParamMappers.size() && contiguous; ++j)
+                contiguous = item.mParamMappers[j].sourceIndex == base + static_cast<int>(j);
+            if (contiguous)
+                item.mContiguousBase = base;
+        }
+    }
     mScratchListed.assign(largest, 0);
     mScratchListedCount = -1;
     // Built once per Init and only read by the blocks: no room kept for growth, as every

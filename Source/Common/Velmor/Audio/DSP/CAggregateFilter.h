@@ -162,6 +162,11 @@ public:
                                  const unsigned char* changed, int changedCount, int* listed, int& count,
                                  bool objectFlagsClear, const SBlockParams& block,
                                  bool& otherIncrementsClear) noexcept;
+        /** The end of MapListedVariations' usual block, once the parameters are written: the
+            objects, the increments trimmed and the other kinds' emptied; its answer. */
+        bool FinishUsualMapping(const CFilterProperties* const (&sets)[2], CFilterProperties* const (&targets)[2],
+                                CFilterPropertiesVariations& target, CFilterPropertiesVariations::CIncrements& increments,
+                                bool moves, bool objectFlagsClear, bool& otherIncrementsClear) noexcept;
         /** The values of every kind but the parameters, and their flags (MapProperties' part):
             true when it set a flag; it writes every one of them. */
         bool MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
@@ -201,6 +206,9 @@ public:
             aggregate's Init with mTakesObjects; asked again while not known. */
         bool mObjectCountsKnown = false;
         int mObjectCounts[4] = {0, 0, 0, 0};
+        /** Every mapper j reads the aggregate's input mContiguousBase + j, as found at the
+            aggregate's Init; -1 when not (or not known since building changed the mappers). */
+        int mContiguousBase = -1;
         EnableTest mEnableTest = nullptr;
         CFilterProperties mOwnValues;
         Core::TOwnership<IFilter> mFilter;
@@ -569,6 +577,10 @@ private:
     /** Maps a sub-filter's variations from a hinted source: only the parameters its flagged
         inputs drive are flagged, listed in the scratch's own hint. */
     void MapHintedVariations(CFilterItem& item) noexcept;
+    /** MapHintedVariations in one walk for a sub-filter whose parameters read one run of inputs
+        (the usual block, the last listing known, everything in range); false, with nothing of
+        the scratch written but its counts, when it does not apply. */
+    bool MapContiguousVariations(CFilterItem& item) noexcept;
     /** The scratch's parameters listed at the last hinted mapping, whose flags it may have set in
         either set; a count of -1: unknown (any flag may be set). Sized at Init. */
     std::vector<int> mScratchListed;

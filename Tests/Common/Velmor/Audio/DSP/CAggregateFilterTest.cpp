@@ -518,6 +518,10 @@ TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
     const int single = chain.ExportLastFilterParam(0);
     chain.AddFilter(new COutputsFilter(), true);
     const int otherGain = chain.ExportLastFilterParam(0);
+    // Parameters reading their inputs out of order: mapped one by one rather than as one run.
+    chain.AddFilter(new COutputsFilter(), true);
+    const int crossedMix = chain.ExportLastFilterParam(1);
+    const int crossedGain = chain.ExportLastFilterParam(0);
     CProcessSetup setup;
     setup.variationsCount = 2;
     chain.Init(setup, 48000.0);
@@ -542,6 +546,9 @@ TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
         {"none of the first's moving", {single}, false, 1, {0, 1}, false},
         {"after the sets swapped", {gain, single}, false, 1, {0, 1, 2}, true},
         {"after the sets swapped again", {mix, otherGain}, true, 1, {2, 0}, true},
+        {"a run after one out of order", {crossedGain, gain, mix}, false, 1, {3, 0, 1, 3}, false},
+        {"out of order after a run", {crossedMix, single}, true, 1, {1, 3, 2, 0}, false},
+        {"out of order with two entries", {crossedMix, crossedGain, mix}, false, 2, {0, 3, 0}, false},
     };
     using CSnapshot = std::vector<double>;
     const auto snapshot = [](const IConstFilterPropertiesVariations& mapped) {
