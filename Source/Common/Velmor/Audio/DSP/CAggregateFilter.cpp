@@ -243,17 +243,27 @@ bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& sou
     const IFilter* filter = mFilter.Get();
     // The counts as taken at Init (a mapped block's), else asked.
     const bool known = mObjectCountsKnown;
-    bool flagged = MapOwnValues(target.GetStrings(), mOwnValues.GetStrings(),
-                                target.GetFlags(static_cast<int>(EFilterPropertyKind::Strings)),
-                                known ? mObjectCounts[0] : filter->GetInputStringsInfo().GetCount(), mRefreshAll);
-    flagged = MapOwnValues(target.GetCurves(), mOwnValues.GetCurves(),
-                           target.GetFlags(static_cast<int>(EFilterPropertyKind::Curves)),
-                           known ? mObjectCounts[1] : filter->GetInputCurvesInfo().GetCount(), mRefreshAll) ||
-              flagged;
-    flagged = MapOwnValues(target.GetSurfaces(), mOwnValues.GetSurfaces(),
-                           target.GetFlags(static_cast<int>(EFilterPropertyKind::Surfaces)),
-                           known ? mObjectCounts[2] : filter->GetInputSurfacesInfo().GetCount(), mRefreshAll) ||
-              flagged;
+    // A kind the sub-filter has none of, with no flag in target, has nothing to copy or clear:
+    // the usual case for all three (a mapped block's sub-filter with custom properties only).
+    const auto untouched = [&](int countIndex, EFilterPropertyKind kind) {
+        return known && mObjectCounts[countIndex] == 0 &&
+               target.GetFlags(static_cast<int>(kind)).GetVector().GetCount() == 0;
+    };
+    bool flagged = false;
+    if (!untouched(0, EFilterPropertyKind::Strings))
+        flagged = MapOwnValues(target.GetStrings(), mOwnValues.GetStrings(),
+                               target.GetFlags(static_cast<int>(EFilterPropertyKind::Strings)),
+                               known ? mObjectCounts[0] : filter->GetInputStringsInfo().GetCount(), mRefreshAll);
+    if (!untouched(1, EFilterPropertyKind::Curves))
+        flagged = MapOwnValues(target.GetCurves(), mOwnValues.GetCurves(),
+                               target.GetFlags(static_cast<int>(EFilterPropertyKind::Curves)),
+                               known ? mObjectCounts[1] : filter->GetInputCurvesInfo().GetCount(), mRefreshAll) ||
+                  flagged;
+    if (!untouched(2, EFilterPropertyKind::Surfaces))
+        flagged = MapOwnValues(target.GetSurfaces(), mOwnValues.GetSurfaces(),
+                               target.GetFlags(static_cast<int>(EFilterPropertyKind::Surfaces)),
+                               known ? mObjectCounts[2] : filter->GetInputSurfacesInfo().GetCount(), mRefreshAll) ||
+                  flagged;
 
     // Custom properties come from the aggregate where exported, else from the item.
     const int propertiesCount = known ? mObjectCounts[3] : filter->GetInputPropertiesInfo().GetCount();
