@@ -227,14 +227,15 @@ void CAggregateFilter::CFilterItem::FollowEnable(const Containers::IConstValueVe
         SwitchBy(sourceParams.GetValue(mEnableParamIndex));
 }
 
-void CAggregateFilter::CFilterItem::SwitchBy(double enableValue) noexcept
+bool CAggregateFilter::CFilterItem::SwitchBy(double enableValue) noexcept
 {
     mBypassed = !EnabledBy(enableValue);
     // Twice a mapped block: a running manager already in that state would change nothing (its
     // processor's switch is the one it last gave it), as at the block's end.
     if (!mBypassManager->IsParked() && mBypassManager->IsActive() == !mBypassed)
-        return;
+        return false;
     mBypassManager->SetBypass(mBypassed);
+    return true;
 }
 
 bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
@@ -432,7 +433,8 @@ void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVa
         target.GetIncrementsOf(kind).SetSize(0, false);
 }
 
-bool CAggregateFilter::CFilterItem::FinishUsualMapping(const CFilterProperties* const (&sets)[2],
+// In line in both usual mappings: once for every mapped sub-filter.
+[[gnu::always_inline]] inline bool CAggregateFilter::CFilterItem::FinishUsualMapping(const CFilterProperties* const (&sets)[2],
                                                        CFilterProperties* const (&targets)[2],
                                                        CFilterPropertiesVariations& target,
                                                        CFilterPropertiesVariations::CIncrements& increments,
@@ -478,11 +480,7 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
     CFilterProperties* const targets[2] = {&target.GetCurrentSet(), &target.GetNextSet()};
     double* mapped[2];
     // Asked once for both sets: whether a sub-filter has a switch differs from one to the next.
-    if (mEnableParamIndex >= 0 && mBypassManager)
-    {
-        FollowEnable(sets[0]->GetParams());
-        FollowEnable(sets[1]->GetParams());
-    }
+    FollowEnableOverBlock(sets[0]->GetParams(), sets[1]->GetParams());
     for (int set = 0; set < 2; ++set)
     {
         CDynamicParamsValues& targetParams = targets[set]->GetParams();
@@ -872,12 +870,7 @@ bool CAggregateFilter::MapContiguousVariations(CFilterItem& item) noexcept
     mScratchHoldsObjects = mScratchHoldsObjects || item.mTakesObjects || !mScratchObjectFlagsClear;
     const CFilterProperties* const sets[2] = {&mStoredSource->GetCurrentSet(), &mStoredSource->GetNextSet()};
     CFilterProperties* const targets[2] = {&currentSet, &nextSet};
-    // The switch follows the start values, then the end values, as MapListedVariations leaves it.
-    if (item.mEnableParamIndex >= 0 && item.mBypassManager)
-    {
-        item.FollowEnable(sets[0]->GetParams());
-        item.FollowEnable(sets[1]->GetParams());
-    }
+    item.FollowEnableOverBlock(sets[0]->GetParams(), sets[1]->GetParams());
     double* const mapped[2] = {currentSet.GetParams().GetData(), nextSet.GetParams().GetData()};
     int* const listed = mScratchListed.data();
     int count = 0;

@@ -15,6 +15,8 @@
 #include "Velmor/Core/Ownership/TOwnership.h"
 #include "Velmor/DataModel/ObjectKinds.h"
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -173,20 +175,38 @@ public:
                         CFilterProperties& target) noexcept;
         /** The switch from the enable parameter's value in source (MapProperties' part). */
         void FollowEnable(const Containers::IConstValueVector<double>& sourceParams) noexcept;
-        /** The same from a set's own values. In line: twice for every mapped sub-filter. */
-        void FollowEnable(const CDynamicParamsValues& sourceParams) noexcept
-        {
-            if (mEnableParamIndex >= 0 && mBypassManager &&
-                mEnableParamIndex < sourceParams.CDynamicParamsValues::GetCount())
-                SwitchBy(sourceParams.GetData()[mEnableParamIndex]);
-        }
         /** Whether the enable parameter's value switches the sub-filter on. */
         bool EnabledBy(double enableValue) const noexcept
         {
             return mEnableTest != nullptr ? mEnableTest(enableValue) : enableValue >= 0.5;
         }
-        /** The bypass switch set from the enable parameter's value. */
-        void SwitchBy(double enableValue) noexcept;
+        /** The bypass switch set from the enable parameter's value; true when the manager was
+            told (it was parked or in the other state). */
+        bool SwitchBy(double enableValue) noexcept;
+        /** FollowEnable with the start values, then the end values, as two mappings one after
+            the other leave the switch. The end value is not asked again when it has the start
+            value's bits and the start left the manager as it was: the test is a function of the
+            value, and the manager then already stands where the end value would leave it. */
+        void FollowEnableOverBlock(const CDynamicParamsValues& current, const CDynamicParamsValues& next) noexcept
+        {
+            if (mEnableParamIndex < 0 || !mBypassManager)
+                return;
+            bool told = false;
+            bool asked = false;
+            double start = 0.0;
+            if (mEnableParamIndex < current.CDynamicParamsValues::GetCount())
+            {
+                start = current.GetData()[mEnableParamIndex];
+                told = SwitchBy(start);
+                asked = true;
+            }
+            if (mEnableParamIndex >= next.CDynamicParamsValues::GetCount())
+                return;
+            const double end = next.GetData()[mEnableParamIndex];
+            if (asked && !told && std::bit_cast<std::uint64_t>(end) == std::bit_cast<std::uint64_t>(start))
+                return;
+            SwitchBy(end);
+        }
         /** Whether the sub-filter takes values of a kind but the parameters, as taken at the
             aggregate's Init (descriptions are fixed by then); true until then. */
         bool TakesObjects() const noexcept { return mTakesObjects; }

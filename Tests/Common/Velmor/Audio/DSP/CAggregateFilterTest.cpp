@@ -613,6 +613,75 @@ TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
     source.ReleaseValues();
 }
 
+// A mapped block moves a switched sub-filter's switch by its start values, then its end values:
+// the hinted mapping, which asks the end value only when it could change something, leaves the
+// switch and its manager as the full mapping does, block after block and whatever the manager
+// was doing (running, fading, parked).
+TEST(CAggregateFilter, HintedMappingsSwitchAsTheFullMappingSwitches)
+{
+    const auto build = [](CMappingChain& chain, int& gain, int& enable) {
+        chain.AddFilter(new CGainFilter(1), true);
+        gain = chain.ExportLastFilterParam(0);
+        enable = chain.AddFilterEnableParam("On", true);
+        CProcessSetup setup;
+        setup.variationsCount = 1;
+        setup.maxBlockSize = 64;
+        chain.Init(setup, 48000.0);
+        HandOver(chain, {}, false);
+    };
+    CMappingChain hinted(1);
+    CMappingChain full(1);
+    int gain = 0;
+    int enable = 0;
+    build(hinted, gain, enable);
+    build(full, gain, enable);
+    CFilterPropertiesVariations source;
+    source.SetDefaults(hinted, 1);
+    const struct
+    {
+        double start;
+        double end;
+        int blocks; // run through the manager after the mapping, so that a fade moves on or ends
+    } cases[] = {
+        {1.0, 1.0, 1}, {1.0, 0.0, 1}, {0.0, 0.0, 1}, {0.0, 0.0, 40}, {0.0, 1.0, 1},  {1.0, 1.0, 1},
+        {0.0, 0.0, 0}, {1.0, 1.0, 0}, {0.0, 0.0, 40}, {1.0, 0.0, 0}, {0.25, 0.25, 1}, {0.75, 0.75, 40},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.start << " -> " << c.end << " then " << c.blocks);
+        source.GetCurrentSet().ClearDirtyFlags();
+        source.GetNextSet().ClearDirtyFlags();
+        source.GetCurrentSet().GetParams().SetValue(enable, c.start);
+        source.GetNextSet().GetParams().SetValue(enable, c.end);
+        source.GetNextSet().GetParams().SetValue(gain, 0.5 + c.end);
+        source.GetNextSet().GetDirtyFlags(0).GetItem(gain).SetDirty();
+        source.GetNextSet().GetDirtyFlags(0).GetItem(enable).SetDirty();
+        source.ComputeIncrements(16, nullptr);
+        const int moved[] = {gain, enable};
+        source.SetParamsChangeHint(moved, 2);
+        ASSERT_NE(hinted.Map(0, source), nullptr);
+        hinted.ReleaseMapped();
+        source.ClearParamsChangeHint();
+        ASSERT_NE(full.Map(0, source), nullptr);
+        full.ReleaseMapped();
+        for (CMappingChain* chain : {&hinted, &full})
+            for (int b = 0; b < c.blocks; ++b)
+            {
+                SChannels channels(1, 1, 64, [](int, int k) { return 0.25f + 0.01f * static_cast<float>(k % 7); });
+                chain->Process(channels.context);
+            }
+        const CFilterBypassManager& a = *hinted.GetFilterItem(0).GetBypassManager();
+        const CFilterBypassManager& b = *full.GetFilterItem(0).GetBypassManager();
+        EXPECT_EQ(hinted.GetFilterItem(0).IsBypassed(), full.GetFilterItem(0).IsBypassed());
+        EXPECT_EQ(hinted.GetFilterItem(0).IsBypassed(), !(c.end >= 0.5));
+        EXPECT_EQ(a.IsActive(), b.IsActive());
+        EXPECT_EQ(a.IsParked(), b.IsParked());
+        EXPECT_EQ(a.GetState(), b.GetState());
+        source.ApplyChanges(true);
+    }
+    source.ReleaseValues();
+}
+
 /** A gain taking one custom property besides its parameter. */
 class CPropertyGain final : public CGainFilter
 {
