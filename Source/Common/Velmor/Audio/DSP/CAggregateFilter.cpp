@@ -698,6 +698,7 @@ void CAggregateFilter::Init(const CProcessSetup& setup, double sampleRate)
     mIOConfigurationIndex = setup.ioConfigurationIndex;
     mChangedParams.assign(static_cast<std::size_t>(GetInputParamsInfo().GetCount()), 0);
     mChangesRead = false;
+    mHintedBlock = false;
     IndexReaders();
     const IIOConfiguration& configuration = GetCurrentIOConfiguration();
     mInputChannelsCount =
@@ -796,46 +797,8 @@ void CAggregateFilter::SetInputParamsValues(const IConstFilterProperties& values
     }
 }
 
-const IConstFilterPropertiesVariations*
-CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterPropertiesVariations& source) noexcept
-{
-    CFilterItem& item = *mItems[static_cast<std::size_t>(index)];
-    // Every sub-filter asks which values moved: the flags are read once a block, not once each.
-    ReadBlockChanges(source);
-    // A sub-filter the block's changes leave alone stands on its values: no ramp to run. The
-    // block's reading already found the sub-filters its flags reach.
-    bool takes = false;
-    if (mChangesKnown && mTakingKnown && static_cast<std::size_t>(index) < mTakingItems.size())
-    {
-        takes = mTakingItems[static_cast<std::size_t>(index)] != 0 || item.mRefreshAll || item.GetFilter() == nullptr;
-        if (!takes)
-            item.FollowEnableAtBlockEnd(source);
-    }
-    else
-    {
-        takes = mChangesKnown ? item.TakesChangesFrom(source, mChangedParams) : item.TakesChangesFrom(source);
-    }
-    if (!takes)
-        return nullptr;
-    if (mChangesKnown && mTakingKnown && mStoredSource != nullptr && mStoredSource->HasParamsChangeHint() &&
-        !item.mRefreshAll && item.GetFilter() != nullptr && mScratchListed.size() >= item.mParamMappers.size())
-    {
-        if (!MapContiguousVariations(item))
-            MapHintedVariations(item);
-        return &mScratchVariations;
-    }
-    // Any parameter flag of the scratch may be set now, whatever a mapping not yet released
-    // listed.
-    mScratchVariations.ClearParamsChangeHint();
-    mScratchHoldsObjects = true;
-    mScratchOtherIncrementsClear = false;
-    item.MapVariations(source, mChangesKnown ? mStoredSource : nullptr, mScratchVariations);
-    mScratchListedCount = -1;
-    mScratchObjectFlagsClear = false;
-    return &mScratchVariations;
-}
-
-bool CAggregateFilter::MapContiguousVariations(CFilterItem& item) noexcept
+// In line in MapSubFilterVariations: once for almost every mapped sub-filter.
+[[gnu::always_inline]] inline bool CAggregateFilter::MapContiguousVariations(CFilterItem& item) noexcept
 {
     const int paramsCount = static_cast<int>(item.mParamMappers.size());
     const int base = item.mContiguousBase;
@@ -881,6 +844,61 @@ bool CAggregateFilter::MapContiguousVariations(CFilterItem& item) noexcept
     mScratchListedCount = count;
     mScratchVariations.SetParamsChangeHint(listed, count);
     return true;
+}
+
+const IConstFilterPropertiesVariations*
+CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterPropertiesVariations& source) noexcept
+{
+    CFilterItem& item = *mItems[static_cast<std::size_t>(index)];
+    // Every sub-filter asks which values moved: the flags are read once a block, not once each.
+    ReadBlockChanges(source);
+    // The usual block, with its owner's hint: as below, each sub-filter's part asked once.
+    if (mHintedBlock && static_cast<std::size_t>(index) < mTakingItems.size() && !item.mRefreshAll &&
+        item.GetFilter() != nullptr)
+    {
+        if (mTakingItems[static_cast<std::size_t>(index)] == 0)
+        {
+            item.FollowEnableAtBlockEnd(source);
+            return nullptr;
+        }
+        if (mScratchListed.size() >= item.mParamMappers.size())
+        {
+            if (!MapContiguousVariations(item))
+                MapHintedVariations(item);
+            return &mScratchVariations;
+        }
+    }
+    // A sub-filter the block's changes leave alone stands on its values: no ramp to run. The
+    // block's reading already found the sub-filters its flags reach.
+    bool takes = false;
+    if (mChangesKnown && mTakingKnown && static_cast<std::size_t>(index) < mTakingItems.size())
+    {
+        takes = mTakingItems[static_cast<std::size_t>(index)] != 0 || item.mRefreshAll || item.GetFilter() == nullptr;
+        if (!takes)
+            item.FollowEnableAtBlockEnd(source);
+    }
+    else
+    {
+        takes = mChangesKnown ? item.TakesChangesFrom(source, mChangedParams) : item.TakesChangesFrom(source);
+    }
+    if (!takes)
+        return nullptr;
+    if (mChangesKnown && mTakingKnown && mStoredSource != nullptr && mStoredSource->HasParamsChangeHint() &&
+        !item.mRefreshAll && item.GetFilter() != nullptr && mScratchListed.size() >= item.mParamMappers.size())
+    {
+        if (!MapContiguousVariations(item))
+            MapHintedVariations(item);
+        return &mScratchVariations;
+    }
+    // Any parameter flag of the scratch may be set now, whatever a mapping not yet released
+    // listed.
+    mScratchVariations.ClearParamsChangeHint();
+    mScratchHoldsObjects = true;
+    mScratchOtherIncrementsClear = false;
+    item.MapVariations(source, mChangesKnown ? mStoredSource : nullptr, mScratchVariations);
+    mScratchListedCount = -1;
+    mScratchObjectFlagsClear = false;
+    return &mScratchVariations;
 }
 
 void CAggregateFilter::MapHintedVariations(CFilterItem& item) noexcept
@@ -999,6 +1017,7 @@ bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations&
     // One cast a block: the sets, their flags and increments are then at hand.
     mStoredSource = AsStoredVariations(source);
     mTakingKnown = false;
+    mHintedBlock = false;
     mBlockParams.usual = false;
     if (mStoredSource == nullptr)
         return false;
@@ -1082,6 +1101,7 @@ bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations&
     for (const CDirtyFlags* flags : {currentProperties, nextProperties})
         read(flags, mPropertyReaders, nullptr, nullptr, 0);
     mTakingKnown = true;
+    mHintedBlock = hint != nullptr;
     return true;
 }
 
@@ -1095,15 +1115,25 @@ void CAggregateFilter::ReadHintedParams(const CDirtyFlags& current, const CDirty
     const int* const readers = mParamReaders.readers.data();
     unsigned char* const changed = mChangedParams.data();
     unsigned char* const taking = mTakingItems.data();
+    // The flags' storage in locals: the stores below are of bytes, which the compiler must
+    // otherwise take to move the vectors' own pointers. Both sets flag every input the usual way.
+    const Core::CDirty* const currentAt = currentFlagged > 0 ? &current[0] : nullptr;
+    const Core::CDirty* const nextAt = nextFlagged > 0 ? &next[0] : nullptr;
+    const unsigned both = static_cast<unsigned>(std::min(currentFlagged, nextFlagged));
     for (int h = 0; h < hintCount; ++h)
     {
         const int i = hint[h];
-        if (i < 0)
-            continue;
-        if (!((i < currentFlagged && current[i].CDirty::IsDirty()) || (i < nextFlagged && next[i].CDirty::IsDirty())))
+        bool flagged = false;
+        if (static_cast<unsigned>(i) < both)
+            flagged = currentAt[i].CDirty::IsDirty() || nextAt[i].CDirty::IsDirty();
+        else if (i >= 0)
+            flagged = (i < currentFlagged && currentAt[i].CDirty::IsDirty()) ||
+                      (i < nextFlagged && nextAt[i].CDirty::IsDirty());
+        if (!flagged)
             continue;
         changed[i] = 1;
-        for (int r = start[i]; r < start[i + 1]; ++r)
+        const int end = start[i + 1];
+        for (int r = start[i]; r < end; ++r)
             taking[readers[r]] = 1;
     }
 }

@@ -628,6 +628,8 @@ private:
     SBlockParams mBlockParams;
     bool mChangesRead = false;
     bool mChangesKnown = false;
+    /** This block's flags were read once for all, with the source's hint (ReadChangedParams). */
+    bool mHintedBlock = false;
     bool mBypassed = false;
     CParamInfos mOwnParams;
     DataModel::TPerKind<TObjectLists, DataModel::CObjectValueKinds> mObjects;
