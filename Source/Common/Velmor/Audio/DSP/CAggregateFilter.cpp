@@ -110,6 +110,49 @@ template <class TMapper, class TBlock>
     return moves;
 }
 
+/** MapRun for parameters reading inputs in any order, each below the block's count, or none
+    (a fixed value, flagged clear and not moving). */
+template <class TMapper, class TBlock>
+[[gnu::always_inline]] inline bool MapScattered(const TMapper* mappers, int paramsCount, const TBlock& block,
+                                                const unsigned char* changed, double* const (&mapped)[2],
+                                                CStoredFlags& currentFlags, CStoredFlags& nextFlags, double* values,
+                                                int* listed, int& count) noexcept
+{
+    const double* const current = block.values[0];
+    const double* const next = block.values[1];
+    const double* const from = block.increments;
+    const CStoredFlags& currentSourceFlags = *block.flags[0];
+    const CStoredFlags& nextSourceFlags = *block.flags[1];
+    double* const currentMapped = mapped[0];
+    double* const nextMapped = mapped[1];
+    bool moves = false;
+    for (int j = 0; j < paramsCount; ++j)
+    {
+        const TMapper& mapper = mappers[j];
+        const int s = mapper.sourceIndex;
+        listed[count] = j;
+        if (s < 0)
+        {
+            currentMapped[j] = mapper.offset;
+            nextMapped[j] = mapper.offset;
+            currentFlags[j].Core::CDirty::ClearDirty();
+            nextFlags[j].Core::CDirty::ClearDirty();
+            values[j] = 0.0;
+            continue;
+        }
+        currentMapped[j] = current[s] * mapper.scale + mapper.offset;
+        nextMapped[j] = next[s] * mapper.scale + mapper.offset;
+        currentFlags[j] = currentSourceFlags[s];
+        nextFlags[j] = nextSourceFlags[s];
+        const bool on = changed[s] != 0;
+        count += static_cast<int>(on);
+        const double value = on ? from[s] * mapper.scale : 0.0;
+        values[j] = value;
+        moves |= value != 0.0;
+    }
+    return moves;
+}
+
 /** The block's variations as their own storage, or null. The usual source is exactly that type
     (the hand-over's, an outer aggregate's scratch): its complete object is then found without
     searching the hierarchy, as a cast through the virtual base would every block. */
@@ -145,6 +188,7 @@ void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
     mParamMappers.clear();
     mPropertiesMap.clear();
     mContiguousBase = -1;
+    mSourcesEnd = -1;
     // Known again at the aggregate's next Init; until then its objects are mapped.
     mTakesObjects = true;
     mObjectCountsKnown = false;
@@ -812,8 +856,10 @@ void CAggregateFilter::SetInputParamsValues(const IConstFilterProperties& values
     CFilterPropertiesVariations::CIncrements& increments = mScratchVariations.GetIncrementsOf(params);
     // What MapListedVariations' run takes, checked before anything is written: else the sub-filter
     // is mapped as any other.
-    if (!mBlockParams.usual || base < 0 || mScratchListedCount < 0 ||
-        paramsCount > std::min(mBlockParams.count, static_cast<int>(mChangedParams.size())) - base ||
+    const int inputs = std::min(mBlockParams.count, static_cast<int>(mChangedParams.size()));
+    const bool contiguous = base >= 0 && paramsCount <= inputs - base;
+    if (!mBlockParams.usual || mScratchListedCount < 0 ||
+        (!contiguous && (item.mSourcesEnd < 0 || item.mSourcesEnd > inputs)) ||
         paramsCount > std::min(currentCount, nextCount) || !currentSet.GetParams().SetCount(paramsCount) ||
         !nextSet.GetParams().SetCount(paramsCount) || !increments.GetVector().SetSizeWithinCapacity(1) ||
         !increments[0].SetCount(paramsCount))
@@ -837,8 +883,12 @@ void CAggregateFilter::SetInputParamsValues(const IConstFilterProperties& values
     double* const mapped[2] = {currentSet.GetParams().GetData(), nextSet.GetParams().GetData()};
     int* const listed = mScratchListed.data();
     int count = 0;
-    const bool moves = MapRun(item.mParamMappers.data(), paramsCount, base, mBlockParams, mChangedParams.data(), mapped,
-                              currentFlags, nextFlags, increments[0].GetData(), listed, count);
+    double* const values = increments[0].GetData();
+    const bool moves =
+        contiguous ? MapRun(item.mParamMappers.data(), paramsCount, base, mBlockParams, mChangedParams.data(), mapped,
+                            currentFlags, nextFlags, values, listed, count)
+                   : MapScattered(item.mParamMappers.data(), paramsCount, mBlockParams, mChangedParams.data(), mapped,
+                                  currentFlags, nextFlags, values, listed, count);
     mScratchObjectFlagsClear = item.FinishUsualMapping(sets, targets, mScratchVariations, increments, moves,
                                                        mScratchObjectFlagsClear, mScratchOtherIncrementsClear);
     mScratchListedCount = count;
@@ -989,8 +1039,12 @@ void CAggregateFilter::IndexReaders()
     {
         CFilterItem& item = *mItems[static_cast<std::size_t>(k)];
         largest = std::max(largest, item.mParamMappers.size());
-        // Whether the sub-filter's parameters read one run of inputs in their order.
+        // Whether the sub-filter's parameters read one run of inputs in their order, and the
+        // end of the inputs they read.
         item.mContiguousBase = -1;
+        item.mSourcesEnd = 0;
+        for (const CFilterParamMapper& mapper : item.mParamMappers)
+            item.mSourcesEnd = std::max(item.mSourcesEnd, mapper.sourceIndex + 1);
         if (!item.mParamMappers.empty() && item.mParamMappers.front().sourceIndex >= 0)
         {
             const int base = item.mParamMappers.front().sourceIndex;

@@ -229,6 +229,9 @@ public:
         /** Every mapper j reads the aggregate's input mContiguousBase + j, as found at the
             aggregate's Init; -1 when not (or not known since building changed the mappers). */
         int mContiguousBase = -1;
+        /** Every mapper with a source reads an input below this one (0: none has a source), as
+            found at the aggregate's Init; -1 when not known. */
+        int mSourcesEnd = -1;
         EnableTest mEnableTest = nullptr;
         CFilterProperties mOwnValues;
         Core::TOwnership<IFilter> mFilter;
@@ -597,9 +600,10 @@ private:
     /** Maps a sub-filter's variations from a hinted source: only the parameters its flagged
         inputs drive are flagged, listed in the scratch's own hint. */
     void MapHintedVariations(CFilterItem& item) noexcept;
-    /** MapHintedVariations in one walk for a sub-filter whose parameters read one run of inputs
-        (the usual block, the last listing known, everything in range); false, with nothing of
-        the scratch written but its counts, when it does not apply. */
+    /** MapHintedVariations in one walk of the sub-filter's parameters (the usual block, the
+        last listing known, every input they read in range), shorter still when they read one
+        run of inputs; false, with nothing of the scratch written but its counts, when it does
+        not apply. */
     bool MapContiguousVariations(CFilterItem& item) noexcept;
     /** The scratch's parameters listed at the last hinted mapping, whose flags it may have set in
         either set; a count of -1: unknown (any flag may be set). Sized at Init. */

@@ -198,6 +198,7 @@ int CAggregateFilter::ExportFilterParam(int itemIndex, int paramIndex, const ICo
     // A later export of the same parameter takes over: the earlier entry then drives nothing.
     item.mParamMappers[static_cast<std::size_t>(paramIndex)] = CFilterParamMapper{index, 1.0, 0.0};
     item.mContiguousBase = -1;
+    item.mSourcesEnd = -1;
     return index;
 }
 
@@ -243,6 +244,7 @@ int CAggregateFilter::ExportFilterParam(int itemIndex, int paramIndex, const cha
     // A later export of the same parameter takes over: the earlier entry then drives nothing.
     GetFilterItem(itemIndex).mParamMappers[static_cast<std::size_t>(paramIndex)] = CFilterParamMapper{index, 1.0, 0.0};
     GetFilterItem(itemIndex).mContiguousBase = -1;
+    GetFilterItem(itemIndex).mSourcesEnd = -1;
     return index;
 }
 
@@ -282,6 +284,7 @@ int CAggregateFilter::SetLastFilterParamValue(int paramIndex, double value)
     mapper.offset = value;
     mapper.scale = 0.0;
     item->mContiguousBase = -1;
+    item->mSourcesEnd = -1;
     return GetFiltersCount() - 1;
 }
 

@@ -522,6 +522,10 @@ TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
     chain.AddFilter(new COutputsFilter(), true);
     const int crossedMix = chain.ExportLastFilterParam(1);
     const int crossedGain = chain.ExportLastFilterParam(0);
+    // One parameter read, the other fixed: the fixed one never moves nor is flagged.
+    chain.AddFilter(new COutputsFilter(), true);
+    const int halfGain = chain.ExportLastFilterParam(0);
+    chain.SetLastFilterParamValue(1, 0.75);
     CProcessSetup setup;
     setup.variationsCount = 2;
     chain.Init(setup, 48000.0);
@@ -549,6 +553,8 @@ TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
         {"a run after one out of order", {crossedGain, gain, mix}, false, 1, {3, 0, 1, 3}, false},
         {"out of order after a run", {crossedMix, single}, true, 1, {1, 3, 2, 0}, false},
         {"out of order with two entries", {crossedMix, crossedGain, mix}, false, 2, {0, 3, 0}, false},
+        {"a fixed value after moving ones", {gain, mix, halfGain}, true, 1, {0, 4, 3, 4}, false},
+        {"a fixed value with its other still", {crossedMix, otherGain}, false, 1, {3, 4, 2}, true},
     };
     using CSnapshot = std::vector<double>;
     const auto snapshot = [](const IConstFilterPropertiesVariations& mapped) {
@@ -592,21 +598,29 @@ TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
             for (int i = 0; i < increments[0].GetCount(); ++i)
                 increments[1].SetValue(i, increments[0].GetValue(i) * 0.5);
         }
+        // The items one after another as a block maps them, hinted, then the same in full: a
+        // mapping starts from what the one before left in the scratch. Left alone, a
+        // sub-filter is handed nothing either way.
+        std::vector<CSnapshot> fromHinted;
+        std::vector<bool> handed;
         for (const int item : c.items)
         {
-            SCOPED_TRACE(item);
             source.SetParamsChangeHint(c.moved.data(), static_cast<int>(c.moved.size()));
             const IConstFilterPropertiesVariations* hinted = chain.Map(item, source);
-            // Left alone, a sub-filter is handed nothing either way.
-            const CSnapshot fromHinted = hinted != nullptr ? snapshot(*hinted) : CSnapshot();
+            fromHinted.push_back(hinted != nullptr ? snapshot(*hinted) : CSnapshot());
+            handed.push_back(hinted != nullptr);
             int listed = 0;
             if (hinted != nullptr)
                 EXPECT_NE(dynamic_cast<const CFilterPropertiesVariations&>(*hinted).GetParamsChangeHint(listed), nullptr);
             chain.ReleaseMapped();
-            source.ClearParamsChangeHint();
-            const IConstFilterPropertiesVariations* full = chain.Map(item, source);
-            EXPECT_EQ(hinted != nullptr, full != nullptr);
-            EXPECT_EQ(fromHinted, full != nullptr ? snapshot(*full) : CSnapshot());
+        }
+        source.ClearParamsChangeHint();
+        for (std::size_t k = 0; k < c.items.size(); ++k)
+        {
+            SCOPED_TRACE(c.items[k]);
+            const IConstFilterPropertiesVariations* full = chain.Map(c.items[k], source);
+            EXPECT_EQ(handed[k], full != nullptr);
+            EXPECT_EQ(fromHinted[k], full != nullptr ? snapshot(*full) : CSnapshot());
             chain.ReleaseMapped();
         }
     }
