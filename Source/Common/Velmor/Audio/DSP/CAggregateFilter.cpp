@@ -72,6 +72,87 @@ bool MapOwnValues(Values& target, const OwnValues& own, CStoredFlags& flags, int
     return refresh && std::min(count, flagsCount) > 0;
 }
 
+/** A sub-filter's parameters that read inputs base .. base + count - 1 of the block in their
+    order, all in range: one walk writes both sets' values and flags and the increments, and lists
+    the parameters whose input is changed (room for one more than listed). An input that is not
+    changed has both its flags clear (the hint names every flagged one) and a parameter it drives
+    takes a 0 increment, as the walk of the listed ones leaves it. Answers whether an increment
+    is not 0. */
+template <class TMapper, class TBlock>
+[[gnu::always_inline]] inline bool MapRun(const TMapper* mappers, int paramsCount, int base, const TBlock& block,
+                                          const unsigned char* changed, double* const (&mapped)[2],
+                                          CStoredFlags& currentFlags, CStoredFlags& nextFlags, double* values,
+                                          int* listed, int& count) noexcept
+{
+    const double* const current = block.values[0] + base;
+    const double* const next = block.values[1] + base;
+    const double* const from = block.increments + base;
+    const unsigned char* const moved = changed + base;
+    const CStoredFlags& currentSourceFlags = *block.flags[0];
+    const CStoredFlags& nextSourceFlags = *block.flags[1];
+    double* const currentMapped = mapped[0];
+    double* const nextMapped = mapped[1];
+    bool moves = false;
+    for (int j = 0; j < paramsCount; ++j)
+    {
+        const TMapper& mapper = mappers[j];
+        currentMapped[j] = current[j] * mapper.scale + mapper.offset;
+        nextMapped[j] = next[j] * mapper.scale + mapper.offset;
+        currentFlags[j] = currentSourceFlags[base + j];
+        nextFlags[j] = nextSourceFlags[base + j];
+        const bool on = moved[j] != 0;
+        listed[count] = j;
+        count += static_cast<int>(on);
+        const double value = on ? from[j] * mapper.scale : 0.0;
+        values[j] = value;
+        moves |= value != 0.0;
+    }
+    return moves;
+}
+
+/** MapRun for parameters reading inputs in any order, each below the block's count, or none
+    (a fixed value, flagged clear and not moving). */
+template <class TMapper, class TBlock>
+[[gnu::always_inline]] inline bool MapScattered(const TMapper* mappers, int paramsCount, const TBlock& block,
+                                                const unsigned char* changed, double* const (&mapped)[2],
+                                                CStoredFlags& currentFlags, CStoredFlags& nextFlags, double* values,
+                                                int* listed, int& count) noexcept
+{
+    const double* const current = block.values[0];
+    const double* const next = block.values[1];
+    const double* const from = block.increments;
+    const CStoredFlags& currentSourceFlags = *block.flags[0];
+    const CStoredFlags& nextSourceFlags = *block.flags[1];
+    double* const currentMapped = mapped[0];
+    double* const nextMapped = mapped[1];
+    bool moves = false;
+    for (int j = 0; j < paramsCount; ++j)
+    {
+        const TMapper& mapper = mappers[j];
+        const int s = mapper.sourceIndex;
+        listed[count] = j;
+        if (s < 0)
+        {
+            currentMapped[j] = mapper.offset;
+            nextMapped[j] = mapper.offset;
+            currentFlags[j].Core::CDirty::ClearDirty();
+            nextFlags[j].Core::CDirty::ClearDirty();
+            values[j] = 0.0;
+            continue;
+        }
+        currentMapped[j] = current[s] * mapper.scale + mapper.offset;
+        nextMapped[j] = next[s] * mapper.scale + mapper.offset;
+        currentFlags[j] = currentSourceFlags[s];
+        nextFlags[j] = nextSourceFlags[s];
+        const bool on = changed[s] != 0;
+        count += static_cast<int>(on);
+        const double value = on ? from[s] * mapper.scale : 0.0;
+        values[j] = value;
+        moves |= value != 0.0;
+    }
+    return moves;
+}
+
 /** The block's variations as their own storage, or null. The usual source is exactly that type
     (the hand-over's, an outer aggregate's scratch): its complete object is then found without
     searching the hierarchy, as a cast through the virtual base would every block. */
@@ -106,6 +187,8 @@ void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
     mFilter.Set(filter, owned);
     mParamMappers.clear();
     mPropertiesMap.clear();
+    mContiguousBase = -1;
+    mSourcesEnd = -1;
     // Known again at the aggregate's next Init; until then its objects are mapped.
     mTakesObjects = true;
     mObjectCountsKnown = false;
@@ -188,14 +271,15 @@ void CAggregateFilter::CFilterItem::FollowEnable(const Containers::IConstValueVe
         SwitchBy(sourceParams.GetValue(mEnableParamIndex));
 }
 
-void CAggregateFilter::CFilterItem::SwitchBy(double enableValue) noexcept
+bool CAggregateFilter::CFilterItem::SwitchBy(double enableValue) noexcept
 {
     mBypassed = !EnabledBy(enableValue);
     // Twice a mapped block: a running manager already in that state would change nothing (its
     // processor's switch is the one it last gave it), as at the block's end.
     if (!mBypassManager->IsParked() && mBypassManager->IsActive() == !mBypassed)
-        return;
+        return false;
     mBypassManager->SetBypass(mBypassed);
+    return true;
 }
 
 bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
@@ -204,20 +288,33 @@ bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& sou
     const IFilter* filter = mFilter.Get();
     // The counts as taken at Init (a mapped block's), else asked.
     const bool known = mObjectCountsKnown;
-    bool flagged = MapOwnValues(target.GetStrings(), mOwnValues.GetStrings(),
-                                target.GetFlags(static_cast<int>(EFilterPropertyKind::Strings)),
-                                known ? mObjectCounts[0] : filter->GetInputStringsInfo().GetCount(), mRefreshAll);
-    flagged = MapOwnValues(target.GetCurves(), mOwnValues.GetCurves(),
-                           target.GetFlags(static_cast<int>(EFilterPropertyKind::Curves)),
-                           known ? mObjectCounts[1] : filter->GetInputCurvesInfo().GetCount(), mRefreshAll) ||
-              flagged;
-    flagged = MapOwnValues(target.GetSurfaces(), mOwnValues.GetSurfaces(),
-                           target.GetFlags(static_cast<int>(EFilterPropertyKind::Surfaces)),
-                           known ? mObjectCounts[2] : filter->GetInputSurfacesInfo().GetCount(), mRefreshAll) ||
-              flagged;
+    // A kind the sub-filter has none of, with no flag in target, has nothing to copy or clear:
+    // the usual case for all three (a mapped block's sub-filter with custom properties only).
+    const auto untouched = [&](int countIndex, EFilterPropertyKind kind) {
+        return known && mObjectCounts[countIndex] == 0 &&
+               target.GetFlags(static_cast<int>(kind)).GetVector().GetCount() == 0;
+    };
+    bool flagged = false;
+    if (!untouched(0, EFilterPropertyKind::Strings))
+        flagged = MapOwnValues(target.GetStrings(), mOwnValues.GetStrings(),
+                               target.GetFlags(static_cast<int>(EFilterPropertyKind::Strings)),
+                               known ? mObjectCounts[0] : filter->GetInputStringsInfo().GetCount(), mRefreshAll);
+    if (!untouched(1, EFilterPropertyKind::Curves))
+        flagged = MapOwnValues(target.GetCurves(), mOwnValues.GetCurves(),
+                               target.GetFlags(static_cast<int>(EFilterPropertyKind::Curves)),
+                               known ? mObjectCounts[1] : filter->GetInputCurvesInfo().GetCount(), mRefreshAll) ||
+                  flagged;
+    if (!untouched(2, EFilterPropertyKind::Surfaces))
+        flagged = MapOwnValues(target.GetSurfaces(), mOwnValues.GetSurfaces(),
+                               target.GetFlags(static_cast<int>(EFilterPropertyKind::Surfaces)),
+                               known ? mObjectCounts[2] : filter->GetInputSurfacesInfo().GetCount(), mRefreshAll) ||
+                  flagged;
 
     // Custom properties come from the aggregate where exported, else from the item.
     const int propertiesCount = known ? mObjectCounts[3] : filter->GetInputPropertiesInfo().GetCount();
+    // The exact type only: a derived set may answer its interface otherwise.
+    if (known && stored != nullptr && typeid(*stored) == typeid(CFilterProperties))
+        return MapStoredProperties(*stored, target, propertiesCount, flagged);
     Containers::IValueVector<IPropertyItem*>& properties = target.GetCustomProperties();
     const Containers::IConstValueVector<IPropertyItem*>& sourceProperties = source.GetCustomProperties();
     const CFlagsReader sourcePropertyFlags(source, stored, static_cast<int>(EFilterPropertyKind::CustomProperties));
@@ -236,6 +333,47 @@ bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& sou
         else if (j < mOwnValues.GetCustomProperties().GetCount())
         {
             properties.SetValue(j, mOwnValues.GetCustomProperties().GetValue(j));
+        }
+        if (j < propertyFlagsCount)
+        {
+            PutFlag(propertyFlags, j, dirty);
+            flagged = flagged || dirty;
+        }
+    }
+    for (int j = mapped; j < propertyFlagsCount; ++j)
+        PutFlag(propertyFlags, j, false);
+
+    mRefreshAll = false;
+    return flagged;
+}
+
+bool CAggregateFilter::CFilterItem::MapStoredProperties(const CFilterProperties& source, CFilterProperties& target,
+                                                        int propertiesCount, bool flagged) noexcept
+{
+    // MapObjects' walk of the custom properties with both sets' storage at hand: the same reads
+    // and writes, each a plain call of the stored vectors rather than one through the interface.
+    using CItems = CFilterProperties::TItems<const DataModel::Objects::IDynamicPropertyValue&>;
+    CItems& properties = target.GetPropertyItems();
+    const CItems& sourceProperties = source.GetPropertyItems();
+    const CStoredFlags& sourceFlags = source.GetFlags(static_cast<int>(EFilterPropertyKind::CustomProperties));
+    const int sourceCount = sourceProperties.CItems::GetCount();
+    const int sourceFlagsCount = sourceFlags.GetVector().GetCount();
+    CStoredFlags& propertyFlags = target.GetFlags(static_cast<int>(EFilterPropertyKind::CustomProperties));
+    const int propertyFlagsCount = propertyFlags.GetVector().GetCount();
+    const int mapped =
+        std::min({propertiesCount, properties.CItems::GetCount(), static_cast<int>(mPropertiesMap.size())});
+    for (int j = 0; j < mapped; ++j)
+    {
+        const int m = mPropertiesMap[static_cast<std::size_t>(j)];
+        bool dirty = mRefreshAll;
+        if (m >= 0 && m < sourceCount)
+        {
+            properties.CItems::SetValue(j, sourceProperties.CItems::GetValue(m));
+            dirty = m < sourceFlagsCount && sourceFlags[m].Core::CDirty::IsDirty();
+        }
+        else if (j < mOwnValues.GetPropertyItems().CItems::GetCount())
+        {
+            properties.CItems::SetValue(j, mOwnValues.GetPropertyItems().CItems::GetValue(j));
         }
         if (j < propertyFlagsCount)
         {
@@ -383,6 +521,30 @@ void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVa
         target.GetIncrementsOf(kind).SetSize(0, false);
 }
 
+// In line in both usual mappings: once for every mapped sub-filter.
+[[gnu::always_inline]] inline bool CAggregateFilter::CFilterItem::FinishUsualMapping(const CFilterProperties* const (&sets)[2],
+                                                       CFilterProperties* const (&targets)[2],
+                                                       CFilterPropertiesVariations& target,
+                                                       CFilterPropertiesVariations::CIncrements& increments,
+                                                       bool moves, bool objectFlagsClear,
+                                                       bool& otherIncrementsClear) noexcept
+{
+    // Every object flag of both sets is written by MapObjects, or left clear without it.
+    bool objectsFlagged = false;
+    if (mTakesObjects || !objectFlagsClear)
+        for (int set = 0; set < 2; ++set)
+            objectsFlagged = MapObjects(*sets[set], sets[set], *targets[set]) || objectsFlagged;
+    // As TrimZeroIncrements: an entry that moves nothing goes.
+    if (!moves)
+        increments.SetSize(0, false);
+    if (!otherIncrementsClear)
+        for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
+            if (target.GetIncrementsOf(kind).GetVector().GetCount() != 0)
+                target.GetIncrementsOf(kind).SetSize(0, false);
+    otherIncrementsClear = true;
+    return !objectsFlagged;
+}
+
 bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesVariations& source,
                                                         CFilterPropertiesVariations& target,
                                                         const unsigned char* changed, int changedCount, int* listed,
@@ -406,11 +568,7 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
     CFilterProperties* const targets[2] = {&target.GetCurrentSet(), &target.GetNextSet()};
     double* mapped[2];
     // Asked once for both sets: whether a sub-filter has a switch differs from one to the next.
-    if (mEnableParamIndex >= 0 && mBypassManager)
-    {
-        FollowEnable(sets[0]->GetParams());
-        FollowEnable(sets[1]->GetParams());
-    }
+    FollowEnableOverBlock(sets[0]->GetParams(), sets[1]->GetParams());
     for (int set = 0; set < 2; ++set)
     {
         CDynamicParamsValues& targetParams = targets[set]->GetParams();
@@ -442,6 +600,19 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         // Which parameters are listed differs from one sub-filter to the next: listed without a
         // branch on it (the entry after the last is written but not counted; the room is one
         // per mapper).
+        const double* const fromValues = block.increments;
+        double* const values = increments[0].GetData();
+        const int base = mContiguousBase;
+        if (base >= 0 && paramsCount <= std::min(sources, changedCount) - base)
+        {
+            // One run of inputs, all in range: one walk writes the values, the flags and the
+            // increments. An input that is not changed has both its flags clear (the hint names
+            // every flagged one) and a parameter it drives takes a 0 increment, as below.
+            const bool moves = MapRun(mappers, paramsCount, base, block, changed, mapped, currentFlags, nextFlags,
+                                      values, listed, count);
+            listedCount = count;
+            return FinishUsualMapping(sets, targets, target, increments, moves, objectFlagsClear, otherIncrementsClear);
+        }
         const bool listing = changedCount > 0;
         for (int j = 0; j < paramsCount; ++j)
         {
@@ -466,8 +637,6 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
             }
         }
         listedCount = count;
-        const double* const fromValues = block.increments;
-        double* const values = increments[0].GetData();
         std::fill(values, values + paramsCount, 0.0);
         bool moves = false;
         for (int k = 0; k < count; ++k)
@@ -482,18 +651,7 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
             values[j] = value;
             moves |= value != 0.0;
         }
-        if (mTakesObjects || !objectFlagsClear)
-            for (int set = 0; set < 2; ++set)
-                objectsFlagged = MapObjects(*sets[set], sets[set], *targets[set]) || objectsFlagged;
-        // As TrimZeroIncrements: an entry that moves nothing goes.
-        if (!moves)
-            increments.SetSize(0, false);
-        if (!otherIncrementsClear)
-            for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
-                if (target.GetIncrementsOf(kind).GetVector().GetCount() != 0)
-                    target.GetIncrementsOf(kind).SetSize(0, false);
-        otherIncrementsClear = true;
-        return !objectsFlagged;
+        return FinishUsualMapping(sets, targets, target, increments, moves, objectFlagsClear, otherIncrementsClear);
     }
 
     const double* sourceValues[2];
@@ -628,6 +786,7 @@ void CAggregateFilter::Init(const CProcessSetup& setup, double sampleRate)
     mIOConfigurationIndex = setup.ioConfigurationIndex;
     mChangedParams.assign(static_cast<std::size_t>(GetInputParamsInfo().GetCount()), 0);
     mChangesRead = false;
+    mHintedBlock = false;
     IndexReaders();
     const IIOConfiguration& configuration = GetCurrentIOConfiguration();
     mInputChannelsCount =
@@ -726,12 +885,83 @@ void CAggregateFilter::SetInputParamsValues(const IConstFilterProperties& values
     }
 }
 
+// In line in MapSubFilterVariations: once for almost every mapped sub-filter.
+[[gnu::always_inline]] inline bool CAggregateFilter::MapContiguousVariations(CFilterItem& item) noexcept
+{
+    const int paramsCount = static_cast<int>(item.mParamMappers.size());
+    const int base = item.mContiguousBase;
+    const int params = static_cast<int>(EFilterPropertyKind::Params);
+    CFilterProperties& currentSet = mScratchVariations.GetCurrentSet();
+    CFilterProperties& nextSet = mScratchVariations.GetNextSet();
+    CStoredFlags& currentFlags = currentSet.GetFlags(params);
+    CStoredFlags& nextFlags = nextSet.GetFlags(params);
+    const int currentCount = currentFlags.GetVector().GetCount();
+    const int nextCount = nextFlags.GetVector().GetCount();
+    CFilterPropertiesVariations::CIncrements& increments = mScratchVariations.GetIncrementsOf(params);
+    // What MapListedVariations' run takes, checked before anything is written: else the sub-filter
+    // is mapped as any other.
+    const int inputs = std::min(mBlockParams.count, static_cast<int>(mChangedParams.size()));
+    const bool contiguous = base >= 0 && paramsCount <= inputs - base;
+    if (!mBlockParams.usual || mScratchListedCount < 0 ||
+        (!contiguous && (item.mSourcesEnd < 0 || item.mSourcesEnd > inputs)) ||
+        paramsCount > std::min(currentCount, nextCount) || !currentSet.GetParams().SetCount(paramsCount) ||
+        !nextSet.GetParams().SetCount(paramsCount) || !increments.GetVector().SetSizeWithinCapacity(1) ||
+        !increments[0].SetCount(paramsCount))
+        return false;
+    // The flags the last mapping set go first; those below this one's count are all written here.
+    const int* const last = mScratchListed.data();
+    for (int k = 0; k < mScratchListedCount; ++k)
+    {
+        const int j = last[k];
+        if (j < paramsCount)
+            continue;
+        if (j < currentCount)
+            currentFlags[j].Core::CDirty::ClearDirty();
+        if (j < nextCount)
+            nextFlags[j].Core::CDirty::ClearDirty();
+    }
+    mScratchHoldsObjects = mScratchHoldsObjects || item.mTakesObjects || !mScratchObjectFlagsClear;
+    const CFilterProperties* const sets[2] = {&mStoredSource->GetCurrentSet(), &mStoredSource->GetNextSet()};
+    CFilterProperties* const targets[2] = {&currentSet, &nextSet};
+    item.FollowEnableOverBlock(sets[0]->GetParams(), sets[1]->GetParams());
+    double* const mapped[2] = {currentSet.GetParams().GetData(), nextSet.GetParams().GetData()};
+    int* const listed = mScratchListed.data();
+    int count = 0;
+    double* const values = increments[0].GetData();
+    const bool moves =
+        contiguous ? MapRun(item.mParamMappers.data(), paramsCount, base, mBlockParams, mChangedParams.data(), mapped,
+                            currentFlags, nextFlags, values, listed, count)
+                   : MapScattered(item.mParamMappers.data(), paramsCount, mBlockParams, mChangedParams.data(), mapped,
+                                  currentFlags, nextFlags, values, listed, count);
+    mScratchObjectFlagsClear = item.FinishUsualMapping(sets, targets, mScratchVariations, increments, moves,
+                                                       mScratchObjectFlagsClear, mScratchOtherIncrementsClear);
+    mScratchListedCount = count;
+    mScratchVariations.SetParamsChangeHint(listed, count);
+    return true;
+}
+
 const IConstFilterPropertiesVariations*
 CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterPropertiesVariations& source) noexcept
 {
     CFilterItem& item = *mItems[static_cast<std::size_t>(index)];
     // Every sub-filter asks which values moved: the flags are read once a block, not once each.
     ReadBlockChanges(source);
+    // The usual block, with its owner's hint: as below, each sub-filter's part asked once.
+    if (mHintedBlock && static_cast<std::size_t>(index) < mTakingItems.size() && !item.mRefreshAll &&
+        item.GetFilter() != nullptr)
+    {
+        if (mTakingItems[static_cast<std::size_t>(index)] == 0)
+        {
+            item.FollowEnableAtBlockEnd(source);
+            return nullptr;
+        }
+        if (mScratchListed.size() >= item.mParamMappers.size())
+        {
+            if (!MapContiguousVariations(item))
+                MapHintedVariations(item);
+            return &mScratchVariations;
+        }
+    }
     // A sub-filter the block's changes leave alone stands on its values: no ramp to run. The
     // block's reading already found the sub-filters its flags reach.
     bool takes = false;
@@ -750,7 +980,8 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
     if (mChangesKnown && mTakingKnown && mStoredSource != nullptr && mStoredSource->HasParamsChangeHint() &&
         !item.mRefreshAll && item.GetFilter() != nullptr && mScratchListed.size() >= item.mParamMappers.size())
     {
-        MapHintedVariations(item);
+        if (!MapContiguousVariations(item))
+            MapHintedVariations(item);
         return &mScratchVariations;
     }
     // Any parameter flag of the scratch may be set now, whatever a mapping not yet released
@@ -849,7 +1080,25 @@ void CAggregateFilter::IndexReaders()
     // Room for the parameters of the largest sub-filter, listed by a hinted block's mapping.
     std::size_t largest = 0;
     for (int k = 0; k < items; ++k)
-        largest = std::max(largest, mItems[static_cast<std::size_t>(k)]->mParamMappers.size());
+    {
+        CFilterItem& item = *mItems[static_cast<std::size_t>(k)];
+        largest = std::max(largest, item.mParamMappers.size());
+        // Whether the sub-filter's parameters read one run of inputs in their order, and the
+        // end of the inputs they read.
+        item.mContiguousBase = -1;
+        item.mSourcesEnd = 0;
+        for (const CFilterParamMapper& mapper : item.mParamMappers)
+            item.mSourcesEnd = std::max(item.mSourcesEnd, mapper.sourceIndex + 1);
+        if (!item.mParamMappers.empty() && item.mParamMappers.front().sourceIndex >= 0)
+        {
+            const int base = item.mParamMappers.front().sourceIndex;
+            bool contiguous = true;
+            for (std::size_t j = 0; j < item.mParamMappers.size() && contiguous; ++j)
+                contiguous = item.mParamMappers[j].sourceIndex == base + static_cast<int>(j);
+            if (contiguous)
+                item.mContiguousBase = base;
+        }
+    }
     mScratchListed.assign(largest, 0);
     mScratchListedCount = -1;
     // Built once per Init and only read by the blocks: no room kept for growth, as every
@@ -866,6 +1115,7 @@ bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations&
     // One cast a block: the sets, their flags and increments are then at hand.
     mStoredSource = AsStoredVariations(source);
     mTakingKnown = false;
+    mHintedBlock = false;
     mBlockParams.usual = false;
     if (mStoredSource == nullptr)
         return false;
@@ -949,6 +1199,7 @@ bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations&
     for (const CDirtyFlags* flags : {currentProperties, nextProperties})
         read(flags, mPropertyReaders, nullptr, nullptr, 0);
     mTakingKnown = true;
+    mHintedBlock = hint != nullptr;
     return true;
 }
 
@@ -962,15 +1213,25 @@ void CAggregateFilter::ReadHintedParams(const CDirtyFlags& current, const CDirty
     const int* const readers = mParamReaders.readers.data();
     unsigned char* const changed = mChangedParams.data();
     unsigned char* const taking = mTakingItems.data();
+    // The flags' storage in locals: the stores below are of bytes, which the compiler must
+    // otherwise take to move the vectors' own pointers. Both sets flag every input the usual way.
+    const Core::CDirty* const currentAt = currentFlagged > 0 ? &current[0] : nullptr;
+    const Core::CDirty* const nextAt = nextFlagged > 0 ? &next[0] : nullptr;
+    const unsigned both = static_cast<unsigned>(std::min(currentFlagged, nextFlagged));
     for (int h = 0; h < hintCount; ++h)
     {
         const int i = hint[h];
-        if (i < 0)
-            continue;
-        if (!((i < currentFlagged && current[i].CDirty::IsDirty()) || (i < nextFlagged && next[i].CDirty::IsDirty())))
+        bool flagged = false;
+        if (static_cast<unsigned>(i) < both)
+            flagged = currentAt[i].CDirty::IsDirty() || nextAt[i].CDirty::IsDirty();
+        else if (i >= 0)
+            flagged = (i < currentFlagged && currentAt[i].CDirty::IsDirty()) ||
+                      (i < nextFlagged && nextAt[i].CDirty::IsDirty());
+        if (!flagged)
             continue;
         changed[i] = 1;
-        for (int r = start[i]; r < start[i + 1]; ++r)
+        const int end = start[i + 1];
+        for (int r = start[i]; r < end; ++r)
             taking[readers[r]] = 1;
     }
 }

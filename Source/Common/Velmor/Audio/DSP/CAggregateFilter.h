@@ -15,6 +15,8 @@
 #include "Velmor/Core/Ownership/TOwnership.h"
 #include "Velmor/DataModel/ObjectKinds.h"
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -162,26 +164,53 @@ public:
                                  const unsigned char* changed, int changedCount, int* listed, int& count,
                                  bool objectFlagsClear, const SBlockParams& block,
                                  bool& otherIncrementsClear) noexcept;
+        /** The end of MapListedVariations' usual block, once the parameters are written: the
+            objects, the increments trimmed and the other kinds' emptied; its answer. */
+        bool FinishUsualMapping(const CFilterProperties* const (&sets)[2], CFilterProperties* const (&targets)[2],
+                                CFilterPropertiesVariations& target, CFilterPropertiesVariations::CIncrements& increments,
+                                bool moves, bool objectFlagsClear, bool& otherIncrementsClear) noexcept;
         /** The values of every kind but the parameters, and their flags (MapProperties' part):
             true when it set a flag; it writes every one of them. */
         bool MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
                         CFilterProperties& target) noexcept;
+        /** MapObjects' custom properties from a set's own storage, the counts known; flagged:
+            what the other kinds set. Its answer. */
+        bool MapStoredProperties(const CFilterProperties& source, CFilterProperties& target, int propertiesCount,
+                                 bool flagged) noexcept;
         /** The switch from the enable parameter's value in source (MapProperties' part). */
         void FollowEnable(const Containers::IConstValueVector<double>& sourceParams) noexcept;
-        /** The same from a set's own values. In line: twice for every mapped sub-filter. */
-        void FollowEnable(const CDynamicParamsValues& sourceParams) noexcept
-        {
-            if (mEnableParamIndex >= 0 && mBypassManager &&
-                mEnableParamIndex < sourceParams.CDynamicParamsValues::GetCount())
-                SwitchBy(sourceParams.GetData()[mEnableParamIndex]);
-        }
         /** Whether the enable parameter's value switches the sub-filter on. */
         bool EnabledBy(double enableValue) const noexcept
         {
             return mEnableTest != nullptr ? mEnableTest(enableValue) : enableValue >= 0.5;
         }
-        /** The bypass switch set from the enable parameter's value. */
-        void SwitchBy(double enableValue) noexcept;
+        /** The bypass switch set from the enable parameter's value; true when the manager was
+            told (it was parked or in the other state). */
+        bool SwitchBy(double enableValue) noexcept;
+        /** FollowEnable with the start values, then the end values, as two mappings one after
+            the other leave the switch. The end value is not asked again when it has the start
+            value's bits and the start left the manager as it was: the test is a function of the
+            value, and the manager then already stands where the end value would leave it. */
+        void FollowEnableOverBlock(const CDynamicParamsValues& current, const CDynamicParamsValues& next) noexcept
+        {
+            if (mEnableParamIndex < 0 || !mBypassManager)
+                return;
+            bool told = false;
+            bool asked = false;
+            double start = 0.0;
+            if (mEnableParamIndex < current.CDynamicParamsValues::GetCount())
+            {
+                start = current.GetData()[mEnableParamIndex];
+                told = SwitchBy(start);
+                asked = true;
+            }
+            if (mEnableParamIndex >= next.CDynamicParamsValues::GetCount())
+                return;
+            const double end = next.GetData()[mEnableParamIndex];
+            if (asked && !told && std::bit_cast<std::uint64_t>(end) == std::bit_cast<std::uint64_t>(start))
+                return;
+            SwitchBy(end);
+        }
         /** Whether the sub-filter takes values of a kind but the parameters, as taken at the
             aggregate's Init (descriptions are fixed by then); true until then. */
         bool TakesObjects() const noexcept { return mTakesObjects; }
@@ -201,6 +230,12 @@ public:
             aggregate's Init with mTakesObjects; asked again while not known. */
         bool mObjectCountsKnown = false;
         int mObjectCounts[4] = {0, 0, 0, 0};
+        /** Every mapper j reads the aggregate's input mContiguousBase + j, as found at the
+            aggregate's Init; -1 when not (or not known since building changed the mappers). */
+        int mContiguousBase = -1;
+        /** Every mapper with a source reads an input below this one (0: none has a source), as
+            found at the aggregate's Init; -1 when not known. */
+        int mSourcesEnd = -1;
         EnableTest mEnableTest = nullptr;
         CFilterProperties mOwnValues;
         Core::TOwnership<IFilter> mFilter;
@@ -569,6 +604,11 @@ private:
     /** Maps a sub-filter's variations from a hinted source: only the parameters its flagged
         inputs drive are flagged, listed in the scratch's own hint. */
     void MapHintedVariations(CFilterItem& item) noexcept;
+    /** MapHintedVariations in one walk of the sub-filter's parameters (the usual block, the
+        last listing known, every input they read in range), shorter still when they read one
+        run of inputs; false, with nothing of the scratch written but its counts, when it does
+        not apply. */
+    bool MapContiguousVariations(CFilterItem& item) noexcept;
     /** The scratch's parameters listed at the last hinted mapping, whose flags it may have set in
         either set; a count of -1: unknown (any flag may be set). Sized at Init. */
     std::vector<int> mScratchListed;
@@ -596,6 +636,8 @@ private:
     SBlockParams mBlockParams;
     bool mChangesRead = false;
     bool mChangesKnown = false;
+    /** This block's flags were read once for all, with the source's hint (ReadChangedParams). */
+    bool mHintedBlock = false;
     bool mBypassed = false;
     CParamInfos mOwnParams;
     DataModel::TPerKind<TObjectLists, DataModel::CObjectValueKinds> mObjects;

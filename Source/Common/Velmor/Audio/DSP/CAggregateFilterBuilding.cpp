@@ -197,6 +197,8 @@ int CAggregateFilter::ExportFilterParam(int itemIndex, int paramIndex, const ICo
     const int index = AppendInputParam(filter->GetInputParamsInfo(), paramIndex, info);
     // A later export of the same parameter takes over: the earlier entry then drives nothing.
     item.mParamMappers[static_cast<std::size_t>(paramIndex)] = CFilterParamMapper{index, 1.0, 0.0};
+    item.mContiguousBase = -1;
+    item.mSourcesEnd = -1;
     return index;
 }
 
@@ -241,6 +243,8 @@ int CAggregateFilter::ExportFilterParam(int itemIndex, int paramIndex, const cha
     mInputParams.Add(mOwnParams, own);
     // A later export of the same parameter takes over: the earlier entry then drives nothing.
     GetFilterItem(itemIndex).mParamMappers[static_cast<std::size_t>(paramIndex)] = CFilterParamMapper{index, 1.0, 0.0};
+    GetFilterItem(itemIndex).mContiguousBase = -1;
+    GetFilterItem(itemIndex).mSourcesEnd = -1;
     return index;
 }
 
@@ -279,6 +283,8 @@ int CAggregateFilter::SetLastFilterParamValue(int paramIndex, double value)
     CFilterParamMapper& mapper = item->mParamMappers[static_cast<std::size_t>(paramIndex)];
     mapper.offset = value;
     mapper.scale = 0.0;
+    item->mContiguousBase = -1;
+    item->mSourcesEnd = -1;
     return GetFiltersCount() - 1;
 }
 

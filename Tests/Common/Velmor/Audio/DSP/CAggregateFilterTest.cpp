@@ -518,6 +518,14 @@ TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
     const int single = chain.ExportLastFilterParam(0);
     chain.AddFilter(new COutputsFilter(), true);
     const int otherGain = chain.ExportLastFilterParam(0);
+    // Parameters reading their inputs out of order: mapped one by one rather than as one run.
+    chain.AddFilter(new COutputsFilter(), true);
+    const int crossedMix = chain.ExportLastFilterParam(1);
+    const int crossedGain = chain.ExportLastFilterParam(0);
+    // One parameter read, the other fixed: the fixed one never moves nor is flagged.
+    chain.AddFilter(new COutputsFilter(), true);
+    const int halfGain = chain.ExportLastFilterParam(0);
+    chain.SetLastFilterParamValue(1, 0.75);
     CProcessSetup setup;
     setup.variationsCount = 2;
     chain.Init(setup, 48000.0);
@@ -542,6 +550,11 @@ TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
         {"none of the first's moving", {single}, false, 1, {0, 1}, false},
         {"after the sets swapped", {gain, single}, false, 1, {0, 1, 2}, true},
         {"after the sets swapped again", {mix, otherGain}, true, 1, {2, 0}, true},
+        {"a run after one out of order", {crossedGain, gain, mix}, false, 1, {3, 0, 1, 3}, false},
+        {"out of order after a run", {crossedMix, single}, true, 1, {1, 3, 2, 0}, false},
+        {"out of order with two entries", {crossedMix, crossedGain, mix}, false, 2, {0, 3, 0}, false},
+        {"a fixed value after moving ones", {gain, mix, halfGain}, true, 1, {0, 4, 3, 4}, false},
+        {"a fixed value with its other still", {crossedMix, otherGain}, false, 1, {3, 4, 2}, true},
     };
     using CSnapshot = std::vector<double>;
     const auto snapshot = [](const IConstFilterPropertiesVariations& mapped) {
@@ -585,23 +598,100 @@ TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
             for (int i = 0; i < increments[0].GetCount(); ++i)
                 increments[1].SetValue(i, increments[0].GetValue(i) * 0.5);
         }
+        // The items one after another as a block maps them, hinted, then the same in full: a
+        // mapping starts from what the one before left in the scratch. Left alone, a
+        // sub-filter is handed nothing either way.
+        std::vector<CSnapshot> fromHinted;
+        std::vector<bool> handed;
         for (const int item : c.items)
         {
-            SCOPED_TRACE(item);
             source.SetParamsChangeHint(c.moved.data(), static_cast<int>(c.moved.size()));
             const IConstFilterPropertiesVariations* hinted = chain.Map(item, source);
-            // Left alone, a sub-filter is handed nothing either way.
-            const CSnapshot fromHinted = hinted != nullptr ? snapshot(*hinted) : CSnapshot();
+            fromHinted.push_back(hinted != nullptr ? snapshot(*hinted) : CSnapshot());
+            handed.push_back(hinted != nullptr);
             int listed = 0;
             if (hinted != nullptr)
                 EXPECT_NE(dynamic_cast<const CFilterPropertiesVariations&>(*hinted).GetParamsChangeHint(listed), nullptr);
             chain.ReleaseMapped();
-            source.ClearParamsChangeHint();
-            const IConstFilterPropertiesVariations* full = chain.Map(item, source);
-            EXPECT_EQ(hinted != nullptr, full != nullptr);
-            EXPECT_EQ(fromHinted, full != nullptr ? snapshot(*full) : CSnapshot());
+        }
+        source.ClearParamsChangeHint();
+        for (std::size_t k = 0; k < c.items.size(); ++k)
+        {
+            SCOPED_TRACE(c.items[k]);
+            const IConstFilterPropertiesVariations* full = chain.Map(c.items[k], source);
+            EXPECT_EQ(handed[k], full != nullptr);
+            EXPECT_EQ(fromHinted[k], full != nullptr ? snapshot(*full) : CSnapshot());
             chain.ReleaseMapped();
         }
+    }
+    source.ReleaseValues();
+}
+
+// A mapped block moves a switched sub-filter's switch by its start values, then its end values:
+// the hinted mapping, which asks the end value only when it could change something, leaves the
+// switch and its manager as the full mapping does, block after block and whatever the manager
+// was doing (running, fading, parked).
+TEST(CAggregateFilter, HintedMappingsSwitchAsTheFullMappingSwitches)
+{
+    const auto build = [](CMappingChain& chain, int& gain, int& enable) {
+        chain.AddFilter(new CGainFilter(1), true);
+        gain = chain.ExportLastFilterParam(0);
+        enable = chain.AddFilterEnableParam("On", true);
+        CProcessSetup setup;
+        setup.variationsCount = 1;
+        setup.maxBlockSize = 64;
+        chain.Init(setup, 48000.0);
+        HandOver(chain, {}, false);
+    };
+    CMappingChain hinted(1);
+    CMappingChain full(1);
+    int gain = 0;
+    int enable = 0;
+    build(hinted, gain, enable);
+    build(full, gain, enable);
+    CFilterPropertiesVariations source;
+    source.SetDefaults(hinted, 1);
+    const struct
+    {
+        double start;
+        double end;
+        int blocks; // run through the manager after the mapping, so that a fade moves on or ends
+    } cases[] = {
+        {1.0, 1.0, 1}, {1.0, 0.0, 1}, {0.0, 0.0, 1}, {0.0, 0.0, 40}, {0.0, 1.0, 1},  {1.0, 1.0, 1},
+        {0.0, 0.0, 0}, {1.0, 1.0, 0}, {0.0, 0.0, 40}, {1.0, 0.0, 0}, {0.25, 0.25, 1}, {0.75, 0.75, 40},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.start << " -> " << c.end << " then " << c.blocks);
+        source.GetCurrentSet().ClearDirtyFlags();
+        source.GetNextSet().ClearDirtyFlags();
+        source.GetCurrentSet().GetParams().SetValue(enable, c.start);
+        source.GetNextSet().GetParams().SetValue(enable, c.end);
+        source.GetNextSet().GetParams().SetValue(gain, 0.5 + c.end);
+        source.GetNextSet().GetDirtyFlags(0).GetItem(gain).SetDirty();
+        source.GetNextSet().GetDirtyFlags(0).GetItem(enable).SetDirty();
+        source.ComputeIncrements(16, nullptr);
+        const int moved[] = {gain, enable};
+        source.SetParamsChangeHint(moved, 2);
+        ASSERT_NE(hinted.Map(0, source), nullptr);
+        hinted.ReleaseMapped();
+        source.ClearParamsChangeHint();
+        ASSERT_NE(full.Map(0, source), nullptr);
+        full.ReleaseMapped();
+        for (CMappingChain* chain : {&hinted, &full})
+            for (int b = 0; b < c.blocks; ++b)
+            {
+                SChannels channels(1, 1, 64, [](int, int k) { return 0.25f + 0.01f * static_cast<float>(k % 7); });
+                chain->Process(channels.context);
+            }
+        const CFilterBypassManager& a = *hinted.GetFilterItem(0).GetBypassManager();
+        const CFilterBypassManager& b = *full.GetFilterItem(0).GetBypassManager();
+        EXPECT_EQ(hinted.GetFilterItem(0).IsBypassed(), full.GetFilterItem(0).IsBypassed());
+        EXPECT_EQ(hinted.GetFilterItem(0).IsBypassed(), !(c.end >= 0.5));
+        EXPECT_EQ(a.IsActive(), b.IsActive());
+        EXPECT_EQ(a.IsParked(), b.IsParked());
+        EXPECT_EQ(a.GetState(), b.GetState());
+        source.ApplyChanges(true);
     }
     source.ReleaseValues();
 }
