@@ -312,9 +312,6 @@ bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& sou
 
     // Custom properties come from the aggregate where exported, else from the item.
     const int propertiesCount = known ? mObjectCounts[3] : filter->GetInputPropertiesInfo().GetCount();
-    // The exact type only: a derived set may answer its interface otherwise.
-    if (known && stored != nullptr && typeid(*stored) == typeid(CFilterProperties))
-        return MapStoredProperties(*stored, target, propertiesCount, flagged);
     Containers::IValueVector<IPropertyItem*>& properties = target.GetCustomProperties();
     const Containers::IConstValueVector<IPropertyItem*>& sourceProperties = source.GetCustomProperties();
     const CFlagsReader sourcePropertyFlags(source, stored, static_cast<int>(EFilterPropertyKind::CustomProperties));
@@ -333,47 +330,6 @@ bool CAggregateFilter::CFilterItem::MapObjects(const IConstFilterProperties& sou
         else if (j < mOwnValues.GetCustomProperties().GetCount())
         {
             properties.SetValue(j, mOwnValues.GetCustomProperties().GetValue(j));
-        }
-        if (j < propertyFlagsCount)
-        {
-            PutFlag(propertyFlags, j, dirty);
-            flagged = flagged || dirty;
-        }
-    }
-    for (int j = mapped; j < propertyFlagsCount; ++j)
-        PutFlag(propertyFlags, j, false);
-
-    mRefreshAll = false;
-    return flagged;
-}
-
-bool CAggregateFilter::CFilterItem::MapStoredProperties(const CFilterProperties& source, CFilterProperties& target,
-                                                        int propertiesCount, bool flagged) noexcept
-{
-    // MapObjects' walk of the custom properties with both sets' storage at hand: the same reads
-    // and writes, each a plain call of the stored vectors rather than one through the interface.
-    using CItems = CFilterProperties::TItems<const DataModel::Objects::IDynamicPropertyValue&>;
-    CItems& properties = target.GetPropertyItems();
-    const CItems& sourceProperties = source.GetPropertyItems();
-    const CStoredFlags& sourceFlags = source.GetFlags(static_cast<int>(EFilterPropertyKind::CustomProperties));
-    const int sourceCount = sourceProperties.CItems::GetCount();
-    const int sourceFlagsCount = sourceFlags.GetVector().GetCount();
-    CStoredFlags& propertyFlags = target.GetFlags(static_cast<int>(EFilterPropertyKind::CustomProperties));
-    const int propertyFlagsCount = propertyFlags.GetVector().GetCount();
-    const int mapped =
-        std::min({propertiesCount, properties.CItems::GetCount(), static_cast<int>(mPropertiesMap.size())});
-    for (int j = 0; j < mapped; ++j)
-    {
-        const int m = mPropertiesMap[static_cast<std::size_t>(j)];
-        bool dirty = mRefreshAll;
-        if (m >= 0 && m < sourceCount)
-        {
-            properties.CItems::SetValue(j, sourceProperties.CItems::GetValue(m));
-            dirty = m < sourceFlagsCount && sourceFlags[m].Core::CDirty::IsDirty();
-        }
-        else if (j < mOwnValues.GetPropertyItems().CItems::GetCount())
-        {
-            properties.CItems::SetValue(j, mOwnValues.GetPropertyItems().CItems::GetValue(j));
         }
         if (j < propertyFlagsCount)
         {

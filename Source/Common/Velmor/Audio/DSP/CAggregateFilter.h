@@ -173,10 +173,6 @@ public:
             true when it set a flag; it writes every one of them. */
         bool MapObjects(const IConstFilterProperties& source, const CFilterProperties* stored,
                         CFilterProperties& target) noexcept;
-        /** MapObjects' custom properties from a set's own storage, the counts known; flagged:
-            what the other kinds set. Its answer. */
-        bool MapStoredProperties(const CFilterProperties& source, CFilterProperties& target, int propertiesCount,
-                                 bool flagged) noexcept;
         /** The switch from the enable parameter's value in source (MapProperties' part). */
         void FollowEnable(const Containers::IConstValueVector<double>& sourceParams) noexcept;
         /** Whether the enable parameter's value switches the sub-filter on. */

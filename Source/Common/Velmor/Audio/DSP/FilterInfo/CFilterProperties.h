@@ -77,13 +77,6 @@ public:
     /** Stores a new holder owning value (may be null for none) and flags it. */
     void SetCustomProperty(int index, DataModel::Objects::IDynamicPropertyValue* value);
 
-    /** The custom properties as they are stored, for a reader on the audio path that calls no
-        interface per item. */
-    TItems<const DataModel::Objects::IDynamicPropertyValue&>& GetPropertyItems() noexcept { return mProperties; }
-    const TItems<const DataModel::Objects::IDynamicPropertyValue&>& GetPropertyItems() const noexcept
-    {
-        return mProperties;
-    }
     CDynamicParamsValues& GetParams() noexcept { return mParams; }
     const CDynamicParamsValues& GetParams() const noexcept { return mParams; }
     /** The flags of a kind in range as they are stored: the block's hand-over reads and writes
