@@ -352,15 +352,8 @@ void CFilterBypassManager::RunBlock(const CProcessContext& context, bool inPlace
     if (mState == kOutputFade && RunOneChannelOutputFade(context))
         return;
 
-    CProcessContext inner = context;
     CDummyMidiTarget dropEvents;
-    if (context.midiTarget != nullptr && !mActive)
-    {
-        if (context.midiEvents != nullptr)
-            context.midiTarget->ReceiveEvents(*context.midiEvents);
-        inner.midiEvents = nullptr;
-        inner.midiTarget = &dropEvents;
-    }
+    CProcessContext inner = ProcessorContext(context, dropEvents);
 
     const int inputsCount = GetInputsCount();
     const int outputsCount = GetOutputsCount();
@@ -455,6 +448,22 @@ void CFilterBypassManager::RunBlock(const CProcessContext& context, bool inPlace
     }
 }
 
+CProcessContext CFilterBypassManager::ProcessorContext(const CProcessContext& context,
+                                                       CDummyMidiTarget& dropEvents) const noexcept
+{
+    // A bypassed processor's MIDI goes on to the caller's target as it came; what it would send
+    // itself is dropped.
+    CProcessContext inner = context;
+    if (context.midiTarget != nullptr && !mActive)
+    {
+        if (context.midiEvents != nullptr)
+            context.midiTarget->ReceiveEvents(*context.midiEvents);
+        inner.midiEvents = nullptr;
+        inner.midiTarget = &dropEvents;
+    }
+    return inner;
+}
+
 bool CFilterBypassManager::RunOneChannelOutputFade(const CProcessContext& context) noexcept
 {
     // One channel each way without latency or spread: the dry signal is the caller's input as
@@ -468,15 +477,8 @@ bool CFilterBypassManager::RunOneChannelOutputFade(const CProcessContext& contex
     if (inputsCount < 1 || inputsCount > mChannels.dryLimit || outputs->GetCount() != 1)
         return false;
     const int n = std::max(context.samplesCount, 0);
-    CProcessContext inner = context;
     CDummyMidiTarget dropEvents;
-    if (context.midiTarget != nullptr && !mActive)
-    {
-        if (context.midiEvents != nullptr)
-            context.midiTarget->ReceiveEvents(*context.midiEvents);
-        inner.midiEvents = nullptr;
-        inner.midiTarget = &dropEvents;
-    }
+    CProcessContext inner = ProcessorContext(context, dropEvents);
     CStreams& scratch = PrepareScratch(1, n, false);
     inner.outputs = &scratch;
     mProcessor->Process(inner);
@@ -512,15 +514,8 @@ bool CFilterBypassManager::RunIfActive(const CProcessContext& context) noexcept
     const int n = std::max(context.samplesCount, 0);
     CheckLatency();
 
-    CProcessContext inner = context;
     CDummyMidiTarget dropEvents;
-    if (context.midiTarget != nullptr && !mActive)
-    {
-        if (context.midiEvents != nullptr)
-            context.midiTarget->ReceiveEvents(*context.midiEvents);
-        inner.midiEvents = nullptr;
-        inner.midiTarget = &dropEvents;
-    }
+    CProcessContext inner = ProcessorContext(context, dropEvents);
 
     const int outputsCount = GetOutputsCount();
     CEmptyStreams silence(GetInputsCount(), n);

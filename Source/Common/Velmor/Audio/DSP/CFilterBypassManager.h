@@ -12,6 +12,8 @@
 namespace Velmor::Audio::DSP
 {
 
+class CDummyMidiTarget;
+
 /** Switches one processor between processing and bypass without clicks. The caller runs the
     manager instead of the processor; per block the output is the processor's, the input
     delayed by the processor's latency (dry), or a cross-fade between them. Switching on first
@@ -144,6 +146,9 @@ private:
     /** RunBlock's output fade where one channel goes each way without latency; false, having
         done nothing, for any other layout. */
     bool RunOneChannelOutputFade(const CProcessContext& context) noexcept;
+    /** The context the processor runs in: the caller's, with a bypassed processor's MIDI handed
+        on to the caller's target and its own sent to dropEvents. */
+    CProcessContext ProcessorContext(const CProcessContext& context, CDummyMidiTarget& dropEvents) const noexcept;
     bool RunIfActive(const CProcessContext& context) noexcept;
     /** A processor that handles its bypass runs every block (not parked); it parks once it stays
         idle on in-place streams. */
