@@ -72,51 +72,18 @@ bool MapOwnValues(Values& target, const OwnValues& own, CStoredFlags& flags, int
     return refresh && std::min(count, flagsCount) > 0;
 }
 
-/** A sub-filter's parameters that read inputs base .. base + count - 1 of the block in their
-    order, all in range: one walk writes both sets' values and flags and the increments, and lists
-    the parameters whose input is changed (room for one more than listed). An input that is not
-    changed has both its flags clear (the hint names every flagged one) and a parameter it drives
-    takes a 0 increment, as the walk of the listed ones leaves it. Answers whether an increment
-    is not 0. */
-template <class TMapper, class TBlock>
-[[gnu::always_inline]] inline bool MapRun(const TMapper* mappers, int paramsCount, int base, const TBlock& block,
-                                          const unsigned char* changed, double* const (&mapped)[2],
-                                          CStoredFlags& currentFlags, CStoredFlags& nextFlags, double* values,
-                                          int* listed, int& count) noexcept
-{
-    const double* const current = block.values[0] + base;
-    const double* const next = block.values[1] + base;
-    const double* const from = block.increments + base;
-    const unsigned char* const moved = changed + base;
-    const CStoredFlags& currentSourceFlags = *block.flags[0];
-    const CStoredFlags& nextSourceFlags = *block.flags[1];
-    double* const currentMapped = mapped[0];
-    double* const nextMapped = mapped[1];
-    bool moves = false;
-    for (int j = 0; j < paramsCount; ++j)
-    {
-        const TMapper& mapper = mappers[j];
-        currentMapped[j] = current[j] * mapper.scale + mapper.offset;
-        nextMapped[j] = next[j] * mapper.scale + mapper.offset;
-        currentFlags[j] = currentSourceFlags[base + j];
-        nextFlags[j] = nextSourceFlags[base + j];
-        const bool on = moved[j] != 0;
-        listed[count] = j;
-        count += static_cast<int>(on);
-        const double value = on ? from[j] * mapper.scale : 0.0;
-        values[j] = value;
-        moves |= value != 0.0;
-    }
-    return moves;
-}
-
-/** MapRun for parameters reading inputs in any order, each below the block's count, or none
-    (a fixed value, flagged clear and not moving). */
-template <class TMapper, class TBlock>
-[[gnu::always_inline]] inline bool MapScattered(const TMapper* mappers, int paramsCount, const TBlock& block,
-                                                const unsigned char* changed, double* const (&mapped)[2],
-                                                CStoredFlags& currentFlags, CStoredFlags& nextFlags, double* values,
-                                                int* listed, int& count) noexcept
+/** A sub-filter's parameters mapped in one walk that writes both sets' values and flags and the
+    increments, and lists the parameters whose input is changed (room for one more than listed).
+    With kRun, parameter j reads input base + j, all in range; otherwise each reads its mapper's
+    input, below the block's count, or none (a fixed value, flagged clear and not moving). An
+    input that is not changed has both its flags clear (the hint names every flagged one) and a
+    parameter it drives takes a 0 increment, as the walk of the listed ones leaves it. Answers
+    whether an increment is not 0. */
+template <bool kRun, class TMapper, class TBlock>
+[[gnu::always_inline]] inline bool MapInputs(const TMapper* mappers, int paramsCount, int base, const TBlock& block,
+                                             const unsigned char* changed, double* const (&mapped)[2],
+                                             CStoredFlags& currentFlags, CStoredFlags& nextFlags, double* values,
+                                             int* listed, int& count) noexcept
 {
     const double* const current = block.values[0];
     const double* const next = block.values[1];
@@ -129,16 +96,19 @@ template <class TMapper, class TBlock>
     for (int j = 0; j < paramsCount; ++j)
     {
         const TMapper& mapper = mappers[j];
-        const int s = mapper.sourceIndex;
+        const int s = kRun ? base + j : mapper.sourceIndex;
         listed[count] = j;
-        if (s < 0)
+        if constexpr (!kRun)
         {
-            currentMapped[j] = mapper.offset;
-            nextMapped[j] = mapper.offset;
-            currentFlags[j].Core::CDirty::ClearDirty();
-            nextFlags[j].Core::CDirty::ClearDirty();
-            values[j] = 0.0;
-            continue;
+            if (s < 0)
+            {
+                currentMapped[j] = mapper.offset;
+                nextMapped[j] = mapper.offset;
+                currentFlags[j].Core::CDirty::ClearDirty();
+                nextFlags[j].Core::CDirty::ClearDirty();
+                values[j] = 0.0;
+                continue;
+            }
         }
         currentMapped[j] = current[s] * mapper.scale + mapper.offset;
         nextMapped[j] = next[s] * mapper.scale + mapper.offset;
@@ -564,8 +534,8 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
             // One run of inputs, all in range: one walk writes the values, the flags and the
             // increments. An input that is not changed has both its flags clear (the hint names
             // every flagged one) and a parameter it drives takes a 0 increment, as below.
-            const bool moves = MapRun(mappers, paramsCount, base, block, changed, mapped, currentFlags, nextFlags,
-                                      values, listed, count);
+            const bool moves = MapInputs<true>(mappers, paramsCount, base, block, changed, mapped, currentFlags,
+                                               nextFlags, values, listed, count);
             listedCount = count;
             return FinishUsualMapping(sets, targets, target, increments, moves, objectFlagsClear, otherIncrementsClear);
         }
@@ -885,10 +855,10 @@ void CAggregateFilter::SetInputParamsValues(const IConstFilterProperties& values
     int count = 0;
     double* const values = increments[0].GetData();
     const bool moves =
-        contiguous ? MapRun(item.mParamMappers.data(), paramsCount, base, mBlockParams, mChangedParams.data(), mapped,
-                            currentFlags, nextFlags, values, listed, count)
-                   : MapScattered(item.mParamMappers.data(), paramsCount, mBlockParams, mChangedParams.data(), mapped,
-                                  currentFlags, nextFlags, values, listed, count);
+        contiguous ? MapInputs<true>(item.mParamMappers.data(), paramsCount, base, mBlockParams, mChangedParams.data(),
+                                     mapped, currentFlags, nextFlags, values, listed, count)
+                   : MapInputs<false>(item.mParamMappers.data(), paramsCount, 0, mBlockParams, mChangedParams.data(),
+                                      mapped, currentFlags, nextFlags, values, listed, count);
     mScratchObjectFlagsClear = item.FinishUsualMapping(sets, targets, mScratchVariations, increments, moves,
                                                        mScratchObjectFlagsClear, mScratchOtherIncrementsClear);
     mScratchListedCount = count;
