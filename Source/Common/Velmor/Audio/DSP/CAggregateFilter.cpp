@@ -526,19 +526,6 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
         // Which parameters are listed differs from one sub-filter to the next: listed without a
         // branch on it (the entry after the last is written but not counted; the room is one
         // per mapper).
-        const double* const fromValues = block.increments;
-        double* const values = increments[0].GetData();
-        const int base = mContiguousBase;
-        if (base >= 0 && paramsCount <= std::min(sources, changedCount) - base)
-        {
-            // One run of inputs, all in range: one walk writes the values, the flags and the
-            // increments. An input that is not changed has both its flags clear (the hint names
-            // every flagged one) and a parameter it drives takes a 0 increment, as below.
-            const bool moves = MapInputs<true>(mappers, paramsCount, base, block, changed, mapped, currentFlags,
-                                               nextFlags, values, listed, count);
-            listedCount = count;
-            return FinishUsualMapping(sets, targets, target, increments, moves, objectFlagsClear, otherIncrementsClear);
-        }
         const bool listing = changedCount > 0;
         for (int j = 0; j < paramsCount; ++j)
         {
@@ -563,6 +550,8 @@ bool CAggregateFilter::CFilterItem::MapListedVariations(const CFilterPropertiesV
             }
         }
         listedCount = count;
+        const double* const fromValues = block.increments;
+        double* const values = increments[0].GetData();
         std::fill(values, values + paramsCount, 0.0);
         bool moves = false;
         for (int k = 0; k < count; ++k)
@@ -828,13 +817,21 @@ void CAggregateFilter::SetInputParamsValues(const IConstFilterProperties& values
     // is mapped as any other.
     const int inputs = std::min(mBlockParams.count, static_cast<int>(mChangedParams.size()));
     const bool contiguous = base >= 0 && paramsCount <= inputs - base;
-    if (!mBlockParams.usual || mScratchListedCount < 0 ||
+    if (!mBlockParams.usual ||
         (!contiguous && (item.mSourcesEnd < 0 || item.mSourcesEnd > inputs)) ||
         paramsCount > std::min(currentCount, nextCount) || !currentSet.GetParams().SetCount(paramsCount) ||
         !nextSet.GetParams().SetCount(paramsCount) || !increments.GetVector().SetSizeWithinCapacity(1) ||
         !increments[0].SetCount(paramsCount))
         return false;
-    // The flags the last mapping set go first; those below this one's count are all written here.
+    // The flags the last mapping may have set go first (all of them when that is not known);
+    // those below this one's count are all written here.
+    if (mScratchListedCount < 0)
+    {
+        for (int j = paramsCount; j < currentCount; ++j)
+            currentFlags[j].Core::CDirty::ClearDirty();
+        for (int j = paramsCount; j < nextCount; ++j)
+            nextFlags[j].Core::CDirty::ClearDirty();
+    }
     const int* const last = mScratchListed.data();
     for (int k = 0; k < mScratchListedCount; ++k)
     {

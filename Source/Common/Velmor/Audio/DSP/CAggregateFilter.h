@@ -600,10 +600,9 @@ private:
     /** Maps a sub-filter's variations from a hinted source: only the parameters its flagged
         inputs drive are flagged, listed in the scratch's own hint. */
     void MapHintedVariations(CFilterItem& item) noexcept;
-    /** MapHintedVariations in one walk of the sub-filter's parameters (the usual block, the
-        last listing known, every input they read in range), shorter still when they read one
-        run of inputs; false, with nothing of the scratch written but its counts, when it does
-        not apply. */
+    /** MapHintedVariations in one walk of the sub-filter's parameters (the usual block, every
+        input they read in range), shorter still when they read one run of inputs; false, with
+        nothing of the scratch written but its counts, when it does not apply. */
     bool MapContiguousVariations(CFilterItem& item) noexcept;
     /** The scratch's parameters listed at the last hinted mapping, whose flags it may have set in
         either set; a count of -1: unknown (any flag may be set). Sized at Init. */
