@@ -611,7 +611,9 @@ TEST(CAggregateFilter, HintedMappingsGiveWhatTheFullMappingGives)
             handed.push_back(hinted != nullptr);
             int listed = 0;
             if (hinted != nullptr)
+            {
                 EXPECT_NE(dynamic_cast<const CFilterPropertiesVariations&>(*hinted).GetParamsChangeHint(listed), nullptr);
+            }
             chain.ReleaseMapped();
         }
         source.ClearParamsChangeHint();
