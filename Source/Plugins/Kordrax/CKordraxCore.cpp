@@ -111,7 +111,7 @@ CKordraxCore::CKordraxCore(int channelsCount)
            COversamplingFilterBank(std::max(channelsCount, 1), 2)},
       mDry{COversamplingFilterBank(std::max(channelsCount, 1), 2),
            COversamplingFilterBank(std::max(channelsCount, 1), 2)},
-      mProcessInfo(Detail::MakeCoreProcessInfo(std::max(channelsCount, 1))),
+      mProcessInfo(&Detail::CoreProcessInfo(std::max(channelsCount, 1))),
       mChannelsCount(std::max(channelsCount, 1)),
       mDecimators(static_cast<std::size_t>(std::max(channelsCount, 1))),
       mPhaseShift(std::max(channelsCount, 1), kMaxShiftOrder)
