@@ -86,7 +86,8 @@ double TimeConstant(double radius) noexcept
 double HalfbandTimeConstant(const CPolyphaseHalfbandFilter& filter) noexcept
 {
     double largest = 0.0;
-    for (const Velmor::Core::Array<double>* coefficients : {&filter.GetCoefficientsA(), &filter.GetCoefficientsB()})
+    for (const CPolyphaseHalfbandFilter::CCoefficients* coefficients :
+         {&filter.GetCoefficientsA(), &filter.GetCoefficientsB()})
         for (int k = 0; k < coefficients->GetCount(); ++k)
             largest = std::max(largest, std::fabs((*coefficients)[k]));
     return TimeConstant(std::sqrt(largest));
