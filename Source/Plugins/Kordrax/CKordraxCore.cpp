@@ -86,7 +86,8 @@ double TimeConstant(double radius) noexcept
 double HalfbandTimeConstant(const CPolyphaseHalfbandFilter& filter) noexcept
 {
     double largest = 0.0;
-    for (const Velmor::Core::Array<double>* coefficients : {&filter.GetCoefficientsA(), &filter.GetCoefficientsB()})
+    for (const CPolyphaseHalfbandFilter::CCoefficients* coefficients :
+         {&filter.GetCoefficientsA(), &filter.GetCoefficientsB()})
         for (int k = 0; k < coefficients->GetCount(); ++k)
             largest = std::max(largest, std::fabs((*coefficients)[k]));
     return TimeConstant(std::sqrt(largest));
@@ -111,7 +112,7 @@ CKordraxCore::CKordraxCore(int channelsCount)
            COversamplingFilterBank(std::max(channelsCount, 1), 2)},
       mDry{COversamplingFilterBank(std::max(channelsCount, 1), 2),
            COversamplingFilterBank(std::max(channelsCount, 1), 2)},
-      mProcessInfo(Detail::MakeCoreProcessInfo(std::max(channelsCount, 1))),
+      mProcessInfo(&Detail::CoreProcessInfo(std::max(channelsCount, 1))),
       mChannelsCount(std::max(channelsCount, 1)),
       mDecimators(static_cast<std::size_t>(std::max(channelsCount, 1))),
       mPhaseShift(std::max(channelsCount, 1), kMaxShiftOrder)

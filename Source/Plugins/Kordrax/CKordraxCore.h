@@ -100,7 +100,7 @@ public:
 
     Velmor::Audio::DSP::IFilter* Clone() const override { return new CKordraxCore(*this); }
     const Velmor::Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override;
-    const Velmor::Audio::DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    const Velmor::Audio::DSP::IProcessInfo& GetProcessInfo() const override { return *mProcessInfo; }
     /** Two seconds. */
     int GetTailSize() const override;
     /** How long the phase shift, the oversampling filters and the decimator can still ring
@@ -317,7 +317,8 @@ private:
     int mActiveBanks = 0;
     CHistogram mInputHistogram;
     CHistogram mOutputHistogram;
-    Velmor::Audio::DSP::CProcessInfo mProcessInfo;
+    /** Shared by every core of as many channels. */
+    const Velmor::Audio::DSP::CProcessInfo* mProcessInfo;
     /** Values in internal units; the drive gain moves geometrically, a straight line in decibels. */
     Velmor::Audio::DSP::TRamp<double, ParamsCount, Velmor::Audio::DSP::GeometricAt(Drive)> mRamp{
         std::array<double, ParamsCount>{}};

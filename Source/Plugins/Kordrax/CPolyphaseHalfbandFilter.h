@@ -36,14 +36,30 @@ public:
         double delayedB = 0.0;
     };
 
-    /** Section-count zero coefficients per path (not designed), output gain 0.5, gentle. */
+    /** One path's coefficients: a row of the built-in tables (or of zeros), read where it is
+        kept; every filter of the same design reads the same row. */
+    class CCoefficients
+    {
+    public:
+        CCoefficients(const double* data, int count) noexcept : mData(data), mCount(count) {}
+        int GetCount() const noexcept { return mCount; }
+        const double* GetData() const noexcept { return mData; }
+        double operator[](int index) const noexcept { return mData[index]; }
+
+    private:
+        const double* mData;
+        int mCount;
+    };
+
+    /** Section-count zero coefficients per path (at most six; not designed), output gain 0.5,
+        gentle. */
     CPolyphaseHalfbandFilter(int channelsCount, int sectionsCount);
 
     /** The table row of the family and order; an order above 6 (and 0 in the gentle family) gives
         order 4, 0 in the steep family no coefficients. States are kept. */
     void Design(int order, bool steep) noexcept;
-    /** Both paths get order entries, then Design with the stored family. */
-    void SetOrder(int order);
+    /** Design with the stored family. */
+    void SetOrder(int order) noexcept;
 
     /** [audio thread] One sample of one channel, in place. */
     void Process(ChannelState& state, double& sample) const noexcept;
@@ -104,8 +120,8 @@ public:
     static double FlushToZero(double value) noexcept { return std::fabs(value) < 0x1p-1021 ? 0.0 : value; }
     static void ResetChannel(ChannelState& state) noexcept;
 
-    const Velmor::Core::Array<double>& GetCoefficientsA() const noexcept { return mCoefficientsA; }
-    const Velmor::Core::Array<double>& GetCoefficientsB() const noexcept { return mCoefficientsB; }
+    const CCoefficients& GetCoefficientsA() const noexcept { return mCoefficientsA; }
+    const CCoefficients& GetCoefficientsB() const noexcept { return mCoefficientsB; }
     double GetOutputGain() const noexcept { return mOutputGain; }
     void SetOutputGain(double gain) noexcept { mOutputGain = gain; }
     bool IsSteep() const noexcept { return mSteep; }
@@ -270,8 +286,8 @@ private:
         return 0.0;
     }
 
-    Velmor::Core::Array<double> mCoefficientsA;
-    Velmor::Core::Array<double> mCoefficientsB;
+    CCoefficients mCoefficientsA;
+    CCoefficients mCoefficientsB;
     double mOutputGain = 0.5;
     bool mSteep = false;
     Velmor::Core::Array<ChannelState> mChannelStates;

@@ -47,6 +47,8 @@ constexpr SRow kGentle[] = {
       0.9599687404800694}},
 };
 
+constexpr double kZeros[CPolyphaseHalfbandFilter::kMaxOrder] = {};
+
 /** y[t] = a·(x[t] − y[t−2]) + x[t−2] over the first count sections. */
 inline double RunAllpassChain(const double* coefficients, int count, CPolyphaseHalfbandFilter::SectionState* sections,
                               double v) noexcept
@@ -74,10 +76,10 @@ void SizeState(CPolyphaseHalfbandFilter::ChannelState& state, int sections)
 } // namespace
 
 CPolyphaseHalfbandFilter::CPolyphaseHalfbandFilter(int channelsCount, int sectionsCount)
+    : mCoefficientsA(kZeros, std::clamp(sectionsCount, 0, kMaxOrder)),
+      mCoefficientsB(kZeros, std::clamp(sectionsCount, 0, kMaxOrder))
 {
     sectionsCount = std::max(sectionsCount, 0);
-    mCoefficientsA.SetCount(sectionsCount);
-    mCoefficientsB.SetCount(sectionsCount);
     mChannelStates.SetCount(std::max(channelsCount, 0));
     for (int c = 0; c < mChannelStates.GetCount(); ++c)
         SizeState(mChannelStates[c], sectionsCount);
@@ -89,23 +91,20 @@ void CPolyphaseHalfbandFilter::Design(int order, bool steep) noexcept
     // Callers ask for 1 to 6; a negative order is read like any other order outside the tables.
     if (order > kMaxOrder || order < 0 || (order == 0 && !steep))
         order = 4;
-    // Within the six entries the states and arrays were sized for, this only moves the count.
-    mCoefficientsA.SetCount(order);
-    mCoefficientsB.SetCount(order);
+    // The table's row itself, read where it is: nothing is copied or allocated.
     if (order == 0)
-        return;
-    const SRow& row = (steep ? kSteep : kGentle)[order - 1];
-    for (int k = 0; k < order; ++k)
     {
-        mCoefficientsA[k] = row.a[k];
-        mCoefficientsB[k] = row.b[k];
+        mCoefficientsA = CCoefficients(kZeros, 0);
+        mCoefficientsB = CCoefficients(kZeros, 0);
+        return;
     }
+    const SRow& row = (steep ? kSteep : kGentle)[order - 1];
+    mCoefficientsA = CCoefficients(row.a, order);
+    mCoefficientsB = CCoefficients(row.b, order);
 }
 
-void CPolyphaseHalfbandFilter::SetOrder(int order)
+void CPolyphaseHalfbandFilter::SetOrder(int order) noexcept
 {
-    mCoefficientsA.SetCount(std::max(order, 0));
-    mCoefficientsB.SetCount(std::max(order, 0));
     Design(order, mSteep);
 }
 

@@ -34,7 +34,7 @@ double AnalyticMagnitude(const CPolyphaseHalfbandFilter& filter, double normalis
 {
     const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * normalised);
     const std::complex<double> z2 = z1 * z1;
-    auto chain = [&](const Velmor::Core::Array<double>& coefficients) {
+    auto chain = [&](const CPolyphaseHalfbandFilter::CCoefficients& coefficients) {
         std::complex<double> h = 1.0;
         for (int k = 0; k < coefficients.GetCount(); ++k)
             h *= (coefficients[k] + z2) / (1.0 + coefficients[k] * z2);

@@ -1,6 +1,7 @@
 #include "Plugins/Kordrax/Detail/KordraxCoreTables.h"
 
 #include "Plugins/Kordrax/CKordraxCore.h"
+#include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 #include "Velmor/DataModel/Objects/Params/PositionMappers.h"
 #include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
@@ -130,21 +131,24 @@ const CCurveInfos& CurvesTable()
     return table;
 }
 
-CProcessInfo MakeCoreProcessInfo(int n)
+const CProcessInfo& CoreProcessInfo(int n)
 {
-    const CBusInfo busses[] = {CBusInfo(nullptr, 0, n), CBusInfo("Side Chain", n, n)};
-    CProcessInfo info(2 * n, n, nullptr, nullptr, 2, 0, busses, nullptr);
-    if (n >= 2)
-    {
-        info.GetConfigurations().SetSize(n, true);
-        for (int i = 1; i <= n; ++i)
+    static Filters::Detail::TSharedTables<int, CProcessInfo> tables;
+    return tables.Get(n, [n] {
+        const CBusInfo busses[] = {CBusInfo(nullptr, 0, n), CBusInfo("Side Chain", n, n)};
+        CProcessInfo info(2 * n, n, nullptr, nullptr, 2, 0, busses, nullptr);
+        if (n >= 2)
         {
-            const CBusInfo alternative[] = {CBusInfo(nullptr, 0, i), CBusInfo("Side Chain", 0, i)};
-            info.GetConfigurations()[i - 1] =
-                CIOConfiguration(2 * i, i, nullptr, nullptr, nullptr, 2, 0, alternative, nullptr);
+            info.GetConfigurations().SetSize(n, true);
+            for (int i = 1; i <= n; ++i)
+            {
+                const CBusInfo alternative[] = {CBusInfo(nullptr, 0, i), CBusInfo("Side Chain", 0, i)};
+                info.GetConfigurations()[i - 1] =
+                    CIOConfiguration(2 * i, i, nullptr, nullptr, nullptr, 2, 0, alternative, nullptr);
+            }
         }
-    }
-    return info;
+        return info;
+    });
 }
 
 } // namespace PluginsFilters::Detail

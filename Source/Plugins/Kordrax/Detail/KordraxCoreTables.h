@@ -6,11 +6,12 @@
 namespace PluginsFilters::Detail
 {
 
-/** What the core describes of itself: its parameters, private outputs and curves, built once and
-    shared by every instance, and its busses for n channels (main and side chain). */
+/** What the core describes of itself, built once and shared by every instance: its parameters,
+    private outputs and curves, and its busses for n channels (main and side chain), one table for
+    each n, kept for the process's life. */
 const Velmor::Audio::DSP::CParamInfos& ParamsTable();
 const Velmor::Audio::DSP::CParamInfos& PrivateOutputsTable();
 const Velmor::Audio::DSP::CCurveInfos& CurvesTable();
-Velmor::Audio::DSP::CProcessInfo MakeCoreProcessInfo(int n);
+const Velmor::Audio::DSP::CProcessInfo& CoreProcessInfo(int n);
 
 } // namespace PluginsFilters::Detail

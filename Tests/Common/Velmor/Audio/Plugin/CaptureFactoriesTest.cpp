@@ -1,6 +1,7 @@
 #include "Velmor/Audio/Plugin/Model/TConstMTCaptureObjectFactories.h"
 #include "Velmor/Audio/Plugin/Model/TMTRefCountCaptureObjectFactories.h"
 #include "Velmor/DataModel/CObjectInfo.h"
+#include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 #include "Velmor/DataModel/Objects/Curves/CCurveInfo.h"
 #include "Velmor/DataModel/Objects/Properties/CCustomPropertyInfo.h"
 #include "Velmor/DataModel/Objects/Strings/CStringInfo.h"
@@ -317,6 +318,36 @@ TEST(TMTCaptureObjectFactory, OutputFactoriesShareTheDSPsInfosWithoutCopies)
         EXPECT_EQ(&factories.GetItem(i).GetInfo(), &infos.GetItem(i));
         EXPECT_EQ(&factories.GetItem(i).GetObjectInfo(), &static_cast<const DataModel::IConstObjectInfo&>(infos.GetItem(i)));
     }
+}
+
+// The input factories share the DSP's infos as well, but for one with metadata: a state restores
+// that into the factory's info, so every instance keeps a copy of its own.
+TEST(TMTRefCountCaptureObjectFactory, InputFactoriesShareTheDSPsInfosButCopyThoseWithMetadata)
+{
+    TObjectList<CStringInfo, IConstStringInfo> infos;
+    infos.items.emplace_back("Plain", nullptr, "a");
+    infos.items.emplace_back("Locked", nullptr, "b");
+    DataModel::Objects::CMTSharedMetadata metadata;
+    metadata.AddLockedParam(false);
+    infos.items[1].SetMetadata(&metadata);
+
+    const CStringFactories first(infos, nullptr), second(infos, nullptr);
+    ASSERT_EQ(first.GetCount(), 2);
+    for (const CStringFactories* factories : {&first, &second})
+    {
+        EXPECT_EQ(&factories->GetItem(0).GetInfo(), &infos.GetItem(0));
+        EXPECT_EQ(&factories->GetItem(0).GetObjectInfo(),
+                  &static_cast<const DataModel::IConstObjectInfo&>(infos.GetItem(0)));
+        const IConstStringInfo& copy = factories->GetItem(1).GetInfo();
+        EXPECT_NE(&copy, &infos.GetItem(1));
+        EXPECT_STREQ(copy.GetName(), "Locked");
+        ASSERT_NE(copy.GetMetadata(), nullptr);
+        EXPECT_NE(copy.GetMetadata(), infos.GetItem(1).GetMetadata());
+        EXPECT_EQ(&factories->GetItem(1).GetObjectInfo(), &static_cast<const DataModel::IConstObjectInfo&>(copy));
+        const std::unique_ptr<char[]> value(factories->GetItem(1).CreateValue());
+        EXPECT_STREQ(value.get(), "b");
+    }
+    EXPECT_NE(first.GetItem(1).GetInfo().GetMetadata(), second.GetItem(1).GetInfo().GetMetadata());
 }
 
 TEST(TMTCaptureObjectFactory, SetValueCopiesUnlessEqualButAlwaysNotifies)

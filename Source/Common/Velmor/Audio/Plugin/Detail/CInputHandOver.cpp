@@ -16,7 +16,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace Velmor::Audio::Plugin::Detail
 {
@@ -49,6 +54,32 @@ void MarkAll(Containers::IVector<Core::IDirty>& flags) noexcept
     for (int i = 0; i < flags.GetCount(); ++i)
         flags.GetItem(i).SetDirty();
 }
+
+using CRanges = std::vector<std::pair<double, double>>;
+
+bool SameBits(const CRanges& a, const CRanges& b) noexcept
+{
+    // Bit for bit: -0 and +0 clamp differently, and a NaN bound is the same as itself.
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+               return std::bit_cast<std::uint64_t>(x.first) == std::bit_cast<std::uint64_t>(y.first) &&
+                      std::bit_cast<std::uint64_t>(x.second) == std::bit_cast<std::uint64_t>(y.second);
+           });
+}
+
+/** The table kept for ranges equal to these while an instance reads it, else these, kept from now. */
+std::shared_ptr<const CRanges> ShareRanges(CRanges&& ranges)
+{
+    static std::mutex lock;
+    static std::vector<std::weak_ptr<const CRanges>> kept;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::erase_if(kept, [](const auto& table) { return table.expired(); });
+    for (const auto& table : kept)
+        if (std::shared_ptr<const CRanges> same = table.lock(); same != nullptr && SameBits(*same, ranges))
+            return same;
+    auto made = std::make_shared<const CRanges>(std::move(ranges));
+    kept.push_back(made);
+    return made;
+}
 } // namespace
 
 CInputHandOver::CInputHandOver(DSP::IFilter& filter)
@@ -59,14 +90,16 @@ CInputHandOver::CInputHandOver(DSP::IFilter& filter)
     mVariations.Resize(filter, 2);
     mVariations.SetDefaults(filter, 2);
     const DSP::IFilter::IParamInfos& inputs = filter.GetInputParamsInfo();
-    mRanges.reserve(static_cast<std::size_t>(inputs.GetCount()));
+    CRanges ranges;
+    ranges.reserve(static_cast<std::size_t>(inputs.GetCount()));
     for (int i = 0; i < inputs.GetCount(); ++i)
     {
         const double min = inputs.GetItem(i).GetMinValue();
         const double max = inputs.GetItem(i).GetMaxValue();
-        mRanges.emplace_back(std::min(min, max), std::max(min, max));
+        ranges.emplace_back(std::min(min, max), std::max(min, max));
     }
-    mChangedParams.resize(mRanges.size());
+    mRanges = ShareRanges(std::move(ranges));
+    mChangedParams.resize(mRanges->size());
     mSlopeLimited.resize(static_cast<std::size_t>(mSlopeLimits.GetCount()));
 }
 
@@ -195,11 +228,11 @@ bool CInputHandOver::TakeAdapterValues(DSP::CFilterProperties& next, bool all) n
     // The set's own storage, read and written directly: this runs every block a value moves.
     double* values = next.GetParams().GetData();
     DSP::CFilterProperties::CDirtyFlags& flags = next.GetFlags(0);
-    const int count = std::min({mAdapters->GetCount() - 1, static_cast<int>(mRanges.size()),
+    const int count = std::min({mAdapters->GetCount() - 1, static_cast<int>(mRanges->size()),
                                 next.GetParams().GetCount(), flags.GetVector().GetCount()});
     // Kept in locals for the loops, the list's length written back once.
     Core::CDirty* dirty = count > 0 ? &flags[0] : nullptr;
-    const std::pair<double, double>* ranges = mRanges.data();
+    const std::pair<double, double>* ranges = mRanges->data();
     int* listed = mChangedParams.data();
     int listedCount = mChangedParamsCount;
     bool changed = false;

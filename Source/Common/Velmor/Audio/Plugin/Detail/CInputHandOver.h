@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <memory>
 #include <vector>
 
 namespace Velmor::Core
@@ -106,8 +107,9 @@ private:
     // every input at construction.
     std::vector<int> mSlopeLimited;
     int mSlopeLimitedCount = 0;
-    // Each input's range, read once: every intake limits the adapters' values to it.
-    std::vector<std::pair<double, double>> mRanges;
+    // Each input's range, read once: every intake limits the adapters' values to it. One table,
+    // never written, for every instance whose inputs have the same ranges; freed with the last.
+    std::shared_ptr<const std::vector<std::pair<double, double>>> mRanges;
     // The parameters whose next-set flag this intake set, in the order it set them; sized to
     // every input at construction. Handed to the variations as their change hint.
     std::vector<int> mChangedParams;

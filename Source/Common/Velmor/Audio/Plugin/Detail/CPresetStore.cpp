@@ -1,6 +1,7 @@
 #include "Velmor/Audio/Plugin/Detail/CPresetStore.h"
 
 #include "Velmor/Audio/Plugin/Detail/CProgramChangeTracker.h"
+#include "Velmor/Audio/Plugin/Detail/IPresetFileLoader.h"
 #include "Velmor/Audio/Plugin/Package/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/Presets/PresetFolderScan.h"
 #include "Velmor/Containers/CNamedAttributes.h"
@@ -42,7 +43,7 @@ CPresetStore::CPresetStore(const IAudioPluginDataPath& paths, IPresetFileLoader&
 
 void CPresetStore::ScanFactory()
 {
-    ScanPresetFolder(mPaths.GetFactoryPresetsFolderPath(), mFactoryTree, mFactoryPresets, &mLoader, 0, nullptr);
+    mFactoryPresets.Scan(mPaths.GetFactoryPresetsFolderPath(), mLoader);
 }
 
 int CPresetStore::ResolveStartPresetMode(int mode) const
@@ -79,7 +80,7 @@ void CPresetStore::Rescan()
     const auto& items = mUserTree.GetItems();
     for (int i = 0; i < items.GetCount() && mDefaultPreset == nullptr; ++i)
     {
-        CXMLPresetFile& file = mUserPresets.GetFile(items.GetItem(i));
+        const CXMLPresetFile& file = mUserPresets.GetFile(items.GetItem(i));
         if (Core::AreStringsEqual(file.GetName(), "Default"))
             mDefaultPreset = &file;
     }
@@ -122,7 +123,7 @@ void CPresetStore::UpdateCurrentIndex()
     {
         System::CFilePath relative(mPath.GetString());
         const int root = FindRootOf(relative);
-        const CPresetList* list = root == 0 ? &mFactoryPresets : (root == 1 ? &mUserPresets : nullptr);
+        const CPresetList* list = root == 0 ? &mFactoryPresets.GetFiles() : (root == 1 ? &mUserPresets : nullptr);
         for (int i = 0; list != nullptr && i < list->GetCount(); ++i)
             if (Core::AreStringsEqual(list->GetFile(i).GetPath().GetPath(), mPath.GetString()))
             {
@@ -169,7 +170,8 @@ void CPresetStore::LoadAtIndex(int index)
     else if (index < 0)
         target = total > 0 ? total - 1 : 0;
     if (target < factoryCount)
-        (void)mFactoryPresets.GetFile(target).Load();
+        (void)mLoader.LoadPresetFileAt(mFactoryPresets.GetFile(target).GetPath().GetPath(), nullptr,
+                                       mFactoryPresets.GetFile(target).GetIndex());
     else if (target - factoryCount < mUserPresets.GetCount())
         (void)mUserPresets.GetFile(target - factoryCount).Load();
     else
@@ -265,8 +267,10 @@ System::CFilePath CPresetStore::GetUserDefaultPath() const
 bool CPresetStore::LoadDefault()
 {
     mLock.Lock();
-    CXMLPresetFile* preset = mDefaultPreset;
-    const bool loaded = preset != nullptr && preset->LoadWithContext("Init");
+    const CXMLPresetFile* preset = mDefaultPreset;
+    // Factory files are shared by every instance and have no owner: this store's loader loads them.
+    const bool loaded =
+        preset != nullptr && mLoader.LoadPresetFileAt(preset->GetPath().GetPath(), "Init", preset->GetIndex());
     mLock.Unlock();
     return loaded;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmor/Audio/Plugin/Detail/CFactoryPresetList.h"
 #include "Velmor/Audio/Plugin/Detail/CPresetList.h"
 #include "Velmor/Audio/Plugin/Package/Folder.h"
 #include "Velmor/Core/Text/CCharString.h"
@@ -46,8 +47,8 @@ public:
     int ResolveStartPresetMode(int mode) const;
     void Rescan();
 
-    const CPresetList& GetFactoryPresets() const noexcept { return mFactoryPresets; }
-    const Folder<int, int>& GetFactoryTree() const noexcept { return mFactoryTree; }
+    const CFactoryPresetList& GetFactoryPresets() const noexcept { return mFactoryPresets; }
+    const Folder<int, int>& GetFactoryTree() const noexcept { return mFactoryPresets.GetTree(); }
     const CPresetList& GetUserPresets() const noexcept { return mUserPresets; }
     const Folder<int, int>& GetUserTree() const noexcept { return mUserTree; }
     const std::vector<int>& GetBankStarts() const noexcept { return mBankStarts; }
@@ -99,12 +100,11 @@ private:
     CProgramChangeTracker& mPrograms;
     mutable System::CCriticalSection mLock;
     System::CMTEventProvider mChanged;
-    CPresetList mFactoryPresets;
-    Folder<int, int> mFactoryTree{"Factory Presets"};
+    CFactoryPresetList mFactoryPresets{"Factory Presets"};
     CPresetList mUserPresets;
     Folder<int, int> mUserTree{"User Presets"};
     std::vector<int> mBankStarts;
-    CXMLPresetFile* mDefaultPreset = nullptr;
+    const CXMLPresetFile* mDefaultPreset = nullptr;
     Core::CCharString mName{"Default Settings"};
     Core::CCharString mPath;
     std::atomic<int> mIndex{-1};

@@ -234,7 +234,7 @@ void CStateSerializer::ResetInputObjects()
 {
     ForEachInputFactory(mSources, [](auto& factory) {
         using TFactory = std::remove_reference_t<decltype(factory)>;
-        factory.SetValue(TFactory::Kind::DefaultOf(factory.GetInfoObject()));
+        factory.SetValue(TFactory::Kind::DefaultOf(factory.GetInfo()));
     });
 }
 

@@ -116,7 +116,7 @@ bool CInputStringsSerializer::DeSerializeFrom(const Serialization::IReadDataStre
             factory.AdoptValue(text);
         else if (!stream.GetModeFlag())
             factory.SetValue(DataModel::TCaptureObjectKind<DataModel::Objects::IConstStringInfo>::DefaultOf(
-                factory.GetInfoObject()));
+                factory.GetInfo()));
     }
     return found || stream.GetModeFlag();
 }

@@ -125,7 +125,7 @@ public:
                     delete value;
                 delete copy;
                 if (!partial)
-                    factory.SetValue(TFactories::Factory::Kind::DefaultOf(factory.GetInfoObject()));
+                    factory.SetValue(TFactories::Factory::Kind::DefaultOf(factory.GetInfo()));
                 continue;
             }
             if (value != copy)

@@ -25,8 +25,12 @@ namespace Velmor::Audio::Plugin
     reference to the current item (TakeChanged) and drops the one it held, which never destroys
     it there, because the factory still holds the replaced item in its release list. Listed items
     that nobody else holds are destroyed by purges on writers' threads or the release thread.
-    Owned by its collection; the external lock must outlive it. */
-template <class IInfo, class CInfo = typename DataModel::TCaptureObjectKind<IInfo>::InfoClass>
+    Owned by its collection; the external lock must outlive it. With SharesInfo the description
+    is the DSP's own, read-only, given by ShareInfo before the factory is handed out and outliving
+    it (every instance of a plug-in then holds no copy of its own), but for an info with metadata,
+    which a state restores into its object's info: that one is copied, each instance its own.
+    Without SharesInfo it is the factory's, written through GetInfoObject. */
+template <class IInfo, class CInfo = typename DataModel::TCaptureObjectKind<IInfo>::InfoClass, bool SharesInfo = false>
 class TMTRefCountCaptureObjectFactory
     : public virtual DataModel::TICaptureObjectFactory<typename DataModel::TCaptureObjectKind<IInfo>::ValueType, IInfo>,
       public virtual Core::ILock
@@ -68,8 +72,14 @@ public:
         return copy;
     }
 
-    const IInfo& GetInfo() const override { return mInfo; }
-    const DataModel::IConstObjectInfo& GetObjectInfo() const override { return mInfo; }
+    const IInfo& GetInfo() const override
+    {
+        if constexpr (SharesInfo)
+            return *mInfo;
+        else
+            return mInfo;
+    }
+    const DataModel::IConstObjectInfo& GetObjectInfo() const override { return GetInfo(); }
 
     void Lock() override { LockExternal(); }
     void Unlock() override { UnlockExternal(); }
@@ -167,7 +177,17 @@ public:
 
     /** Set once by the collection, before the factory is handed out; null does no locking. */
     void SetExternalLock(Core::ILock* lock) noexcept { mExternalLock = lock; }
-    CInfo& GetInfoObject() noexcept { return mInfo; }
+    CInfo& GetInfoObject() noexcept requires(!SharesInfo) { return mInfo; }
+    void ShareInfo(const IInfo& info) requires SharesInfo
+    {
+        mOwnInfo.reset();
+        mInfo = &info;
+        if (info.GetMetadata() == nullptr)
+            return;
+        mOwnInfo = std::make_unique<CInfo>();
+        mOwnInfo->CopyFrom(info);
+        mInfo = mOwnInfo.get();
+    }
 
     /** The number of replaced items still waiting to be destroyed. */
     int GetReleaseListSize() const
@@ -265,7 +285,11 @@ private:
 
     IItem* mCurrent = nullptr;
     Core::ILock* mExternalLock = nullptr;
-    CInfo mInfo;
+    std::conditional_t<SharesInfo, const IInfo*, CInfo> mInfo{};
+    struct SNoOwnInfo
+    {
+    };
+    [[no_unique_address]] std::conditional_t<SharesInfo, std::unique_ptr<CInfo>, SNoOwnInfo> mOwnInfo;
     mutable System::CCriticalSection mReleaseLock;
     std::list<IItem*> mReleaseList;
     System::ThreadHandle mReleaseThread{};

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -448,6 +449,48 @@ TEST_F(InputHandOverTest, TheChangeHintListsEveryFlaggedParameterOnce)
         variations.ApplyChanges(true);
     }
     EXPECT_TRUE(rampSeen); // a ramp read its adapter again without a mark
+}
+
+/** COutputsFilter with "Gain" over -1..4 instead of 0..2. */
+class CWiderGainFilter final : public COutputsFilter
+{
+public:
+    CWiderGainFilter() { mInputParamsInfo[0] = CParamInfo(EParamType::Real, "Gain", "", "", nullptr, -1.0, 4.0, 1.0); }
+};
+
+// Hand-overs of inputs with the same ranges read one table of them; each limits to its own.
+TEST_F(InputHandOverTest, EachHandOverLimitsToItsOwnFiltersRanges)
+{
+    CWiderGainFilter wider;
+    Audio::Plugin::Testing::TObjectList<CParamInfo, DataModel::Objects::IConstParamInfo> widerInfos;
+    widerInfos.items.emplace_back(EParamType::Boolean, "Bypass", "", "", nullptr, 0.0, 1.0, 0.0);
+    for (int i = 0; i < wider.GetInputParamsInfo().GetCount(); ++i)
+        widerInfos.items.emplace_back(wider.GetInputParamsInfo().GetItem(i));
+    Audio::Plugin::Testing::CAdapters widerAdapters(widerInfos);
+    CInputHandOver widerInputs{wider};
+    widerInputs.SetAdapters(&widerAdapters);
+    COutputsFilter same;
+    Audio::Plugin::Testing::CAdapters sameAdapters(infos);
+    CInputHandOver sameInputs{same};
+    sameInputs.SetAdapters(&sameAdapters);
+
+    const struct
+    {
+        double given, limited, wide;
+    } cases[] = {{3.0, 2.0, 3.0}, {-0.5, 0.0, -0.5}, {9.0, 2.0, 4.0}, {-7.0, 0.0, -1.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "given " << c.given);
+        for (const auto& [handOver, hostAdapters, expected] :
+             {std::tuple{&inputs, adapters.get(), c.limited}, std::tuple{&sameInputs, &sameAdapters, c.limited},
+              std::tuple{&widerInputs, &widerAdapters, c.wide}})
+        {
+            hostAdapters->GetItem(1).SetValue(c.given);
+            ASSERT_NE(handOver->Collect(), nullptr);
+            EXPECT_EQ(handOver->GetVariations().GetNextSet().GetParamsValues().GetValue(0), expected);
+            handOver->GetVariations().ApplyChanges(true);
+        }
+    }
 }
 
 } // namespace

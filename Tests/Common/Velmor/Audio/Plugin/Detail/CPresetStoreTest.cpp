@@ -174,6 +174,53 @@ TEST_F(PresetStoreTest, LoadsGoToTheLoaderAndWrapAround)
     EXPECT_FALSE(store->LoadDefault());
 }
 
+TEST_F(PresetStoreTest, StoresListingTheSameFactoryFolderShareItAndLoadThroughTheirOwnLoader)
+{
+    WriteLists();
+    auto first = Make();
+    CLoadRecorder otherLoader;
+    CProgramChangeTracker otherPrograms;
+    const auto makeOther = [&] {
+        auto store = std::make_unique<CPresetStore>(paths, otherLoader, otherPrograms);
+        store->ScanFactory();
+        store->Rescan();
+        return store;
+    };
+    auto second = makeOther();
+    ASSERT_EQ(second->GetFactoryPresets().GetCount(), 3);
+    EXPECT_EQ(&second->GetFactoryPresets().GetFile(0), &first->GetFactoryPresets().GetFile(0));
+    EXPECT_EQ(&second->GetFactoryTree(), &first->GetFactoryTree());
+
+    // A preset of the list, as a menu loads it, and one asked by index load in their own store.
+    auto& preset = const_cast<IPreset&>(second->GetFactoryPresets().GetItem(1));
+    EXPECT_STREQ(preset.GetName(), "F1");
+    EXPECT_TRUE(preset.Load());
+    second->LoadAtIndex(2);
+    ASSERT_EQ(otherLoader.loads.size(), 2u);
+    EXPECT_EQ(otherLoader.loads[0].path, paths.factory + "F1.preset");
+    EXPECT_EQ(otherLoader.loads[0].index, 1);
+    EXPECT_EQ(otherLoader.loads[1].index, 2);
+    EXPECT_TRUE(loader.loads.empty());
+
+    // A folder listed differently since gives the stores made after their own listing; the
+    // earlier ones keep theirs. The factory "Default" loads through the store that found it.
+    std::filesystem::remove(paths.user + "Default.preset");
+    Write(paths.factory + "Default.preset");
+    second = makeOther();
+    auto third = makeOther();
+    EXPECT_EQ(first->GetFactoryPresets().GetCount(), 3);
+    ASSERT_EQ(second->GetFactoryPresets().GetCount(), 4);
+    EXPECT_NE(&second->GetFactoryPresets().GetFile(0), &first->GetFactoryPresets().GetFile(0));
+    EXPECT_EQ(&third->GetFactoryPresets().GetFile(0), &second->GetFactoryPresets().GetFile(0));
+    otherLoader.loads.clear();
+    EXPECT_TRUE(third->LoadDefault());
+    ASSERT_EQ(otherLoader.loads.size(), 1u);
+    EXPECT_EQ(otherLoader.loads[0].path, paths.factory + "Default.preset");
+    EXPECT_EQ(otherLoader.loads[0].context, "Init");
+    EXPECT_EQ(otherLoader.loads[0].index, 0);
+    EXPECT_TRUE(loader.loads.empty());
+}
+
 TEST_F(PresetStoreTest, TheStartModeIsDecidedByTheLastFactoryDefault)
 {
     const struct
