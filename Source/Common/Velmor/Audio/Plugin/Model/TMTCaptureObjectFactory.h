@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/Plugin/Detail/CFactoryCapture.h"
 #include "Velmor/Audio/Plugin/Detail/FactoryValues.h"
+#include "Velmor/Audio/Plugin/Model/TCaptureFactoryInfo.h"
 #include "Velmor/Core/ILock.h"
 #include "Velmor/DataModel/CaptureTemplates/TCaptureObjectKind.h"
 #include "Velmor/DataModel/CaptureTemplates/TICaptureObjectFactory.h"
@@ -46,14 +47,8 @@ public:
         return copy;
     }
 
-    const IInfo& GetInfo() const override
-    {
-        if constexpr (SharesInfo)
-            return *mInfo;
-        else
-            return mInfo;
-    }
-    const DataModel::IConstObjectInfo& GetObjectInfo() const override { return GetInfo(); }
+    const IInfo& GetInfo() const override { return mInfo.Get(); }
+    const DataModel::IConstObjectInfo& GetObjectInfo() const override { return mInfo.Get(); }
 
     void Lock() override { LockExternal(); }
     void Unlock() override { UnlockExternal(); }
@@ -109,8 +104,8 @@ public:
 
     /** Set once by the collection, before the factory is handed out; null does no locking. */
     void SetExternalLock(Core::ILock* lock) noexcept { mExternalLock = lock; }
-    CInfo& GetInfoObject() noexcept requires(!SharesInfo) { return mInfo; }
-    void ShareInfo(const IInfo& info) noexcept requires SharesInfo { mInfo = &info; }
+    CInfo& GetInfoObject() noexcept requires(!SharesInfo) { return mInfo.Object(); }
+    void ShareInfo(const IInfo& info) noexcept requires SharesInfo { mInfo.Share(info); }
 
 private:
     void LockExternal() const
@@ -127,7 +122,7 @@ private:
 
     Detail::TSharedValueCell<T, typename Kind::Equals> mCell;
     Core::ILock* mExternalLock = nullptr;
-    std::conditional_t<SharesInfo, const IInfo*, CInfo> mInfo{};
+    TCaptureFactoryInfo<IInfo, CInfo, SharesInfo> mInfo;
     // Made for the first listener: an output nobody shows has none.
     System::TLazyMTEventProviders<1> mValueChanged;
     Detail::CFactoryCapture mCapture;

@@ -3,6 +3,7 @@
 #include "Velmor/Audio/Plugin/Detail/CFactoryCapture.h"
 #include "Velmor/Audio/Plugin/Detail/FactoryValues.h"
 #include "Velmor/Audio/Plugin/Detail/RefCountItems.h"
+#include "Velmor/Audio/Plugin/Model/TCaptureFactoryInfo.h"
 #include "Velmor/Core/ILock.h"
 #include "Velmor/Core/Commands/TIArgCommand.h"
 #include "Velmor/DataModel/CaptureTemplates/TCaptureObjectKind.h"
@@ -72,14 +73,8 @@ public:
         return copy;
     }
 
-    const IInfo& GetInfo() const override
-    {
-        if constexpr (SharesInfo)
-            return *mInfo;
-        else
-            return mInfo;
-    }
-    const DataModel::IConstObjectInfo& GetObjectInfo() const override { return GetInfo(); }
+    const IInfo& GetInfo() const override { return mInfo.Get(); }
+    const DataModel::IConstObjectInfo& GetObjectInfo() const override { return mInfo.Get(); }
 
     void Lock() override { LockExternal(); }
     void Unlock() override { UnlockExternal(); }
@@ -177,16 +172,16 @@ public:
 
     /** Set once by the collection, before the factory is handed out; null does no locking. */
     void SetExternalLock(Core::ILock* lock) noexcept { mExternalLock = lock; }
-    CInfo& GetInfoObject() noexcept requires(!SharesInfo) { return mInfo; }
+    CInfo& GetInfoObject() noexcept requires(!SharesInfo) { return mInfo.Object(); }
     void ShareInfo(const IInfo& info) requires SharesInfo
     {
         mOwnInfo.reset();
-        mInfo = &info;
+        mInfo.Share(info);
         if (info.GetMetadata() == nullptr)
             return;
         mOwnInfo = std::make_unique<CInfo>();
         mOwnInfo->CopyFrom(info);
-        mInfo = mOwnInfo.get();
+        mInfo.Share(*mOwnInfo);
     }
 
     /** The number of replaced items still waiting to be destroyed. */
@@ -285,7 +280,7 @@ private:
 
     IItem* mCurrent = nullptr;
     Core::ILock* mExternalLock = nullptr;
-    std::conditional_t<SharesInfo, const IInfo*, CInfo> mInfo{};
+    TCaptureFactoryInfo<IInfo, CInfo, SharesInfo> mInfo;
     struct SNoOwnInfo
     {
     };
