@@ -575,6 +575,58 @@ TEST_F(AudioPluginInternalsTest, AHostileUserDefaultPresetLeavesANewInstanceAtIt
     }
 }
 
+// A factory preset left by a downloaded pack as a named pipe, a link to a device, a sparse file
+// of gigabytes or a folder: the instance lists it and is created at once, and choosing it reads
+// nothing of it and changes nothing, beside its twin holding the same bytes, which loads.
+TEST_F(AudioPluginInternalsTest, AHostileFactoryPresetIsListedButChoosingItChangesNothing)
+{
+    Create();
+    adapters->GetItem(1).SetValue(0.125);
+    ASSERT_TRUE(internals->SaveDefaultPreset());
+    std::string twin;
+    {
+        std::ifstream in(config.paths.user + "Default.preset", std::ios::binary);
+        twin.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(twin.empty());
+    internals->DeleteDefaultPreset();
+    internals.reset();
+    adapters.reset();
+    const std::string path = PresetPath(config.paths.factory, "Pack");
+    std::filesystem::create_directories(config.paths.factory);
+    // 1: the preset loaded; 0: the instance stands at its defaults; 2: not listed.
+    const auto createAndChoose = [&] {
+        Create();
+        int result = 2;
+        if (internals->GetFactoryPresets().GetCount() == 1)
+        {
+            internals->LoadPresetAtIndex(0);
+            const double value = adapters->GetItem(1).GetValue();
+            result = value == 0.125 ? 1 : value == 1.0 ? 0 : 3;
+        }
+        internals.reset();
+        adapters.reset();
+        return result;
+    };
+    constexpr auto kLimit = std::chrono::seconds(20);
+    std::ofstream(path, std::ios::binary) << twin;
+    const Velmor::Testing::SBoundedRun loaded = Velmor::Testing::RunOnThreadWithin(kLimit, createAndChoose, "the twin preset");
+    EXPECT_EQ(loaded.result, 1);
+    for (const Velmor::Testing::EHostileFile kind : Velmor::Testing::kHostileFiles)
+    {
+        SCOPED_TRACE(Velmor::Testing::HostileFileName(kind));
+        std::filesystem::remove(path);
+        ASSERT_TRUE(Velmor::Testing::MakeHostileFile(kind, path, twin));
+        const Velmor::Testing::SBoundedRun refused =
+            Velmor::Testing::RunOnThreadWithin(kLimit, createAndChoose, Velmor::Testing::HostileFileName(kind));
+        // A folder named like a preset is a folder of the tree, not a preset.
+        EXPECT_EQ(refused.result, kind == Velmor::Testing::EHostileFile::Folder ? 2 : 0);
+        EXPECT_LT(refused.seconds, loaded.seconds + 0.25);
+        EXPECT_LT(refused.allocatedBytes, loaded.allocatedBytes + (std::int64_t(1) << 20));
+        std::filesystem::remove_all(path);
+    }
+}
+
 TEST_F(AudioPluginInternalsTest, ProgramChangeLoadsOnTheLoopAndAControlChangeWithdrawsIt)
 {
     for (int i = 0; i < 3; ++i)
