@@ -434,7 +434,9 @@ TEST_F(InputHandOverTest, TheChangeHintListsEveryFlaggedParameterOnce)
         }
         // Its flags stay uncommitted: the next intake cannot list them all.
         if (b.intakeBefore)
+        {
             ASSERT_NE(inputs.Collect(), nullptr);
+        }
         if (b.gain == b.gain)
         {
             adapters->GetItem(1).SetValue(b.gain);
@@ -443,7 +445,9 @@ TEST_F(InputHandOverTest, TheChangeHintListsEveryFlaggedParameterOnce)
         DSP::CFilterPropertiesVariations* result = inputs.Update(10);
         EXPECT_EQ(variations.HasParamsChangeHint(), b.hinted);
         if (variations.HasParamsChangeHint())
+        {
             EXPECT_EQ(HintedParams(variations), FlaggedParams(variations));
+        }
         rampSeen = rampSeen || (b.gain != b.gain && result != nullptr && !FlaggedParams(variations).empty() &&
                                 FlaggedParams(variations).front() == 0);
         variations.ApplyChanges(true);
