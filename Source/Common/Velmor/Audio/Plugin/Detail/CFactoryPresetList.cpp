@@ -1,11 +1,10 @@
 #include "Velmor/Audio/Plugin/Detail/CFactoryPresetList.h"
 
 #include "Velmor/Audio/Plugin/Detail/IPresetFileLoader.h"
+#include "Velmor/Audio/Plugin/Detail/TSharedWhileUsed.h"
 #include "Velmor/Audio/Plugin/Presets/PresetFolderScan.h"
 #include "Velmor/Core/Text/TextFunctions.h"
 
-#include <mutex>
-#include <string>
 #include <utility>
 
 namespace Velmor::Audio::Plugin::Detail
@@ -49,28 +48,6 @@ bool SameListings(const CPresetListing& a, const CPresetListing& b)
     return SameFolders(a.tree, b.tree);
 }
 
-/** The listing kept for each folder while an instance reads it; a folder listed differently
-    since replaces it for the instances made after. */
-std::shared_ptr<const CPresetListing> Share(const char* folderPath, std::shared_ptr<const CPresetListing> scanned)
-{
-    static std::mutex lock;
-    static std::vector<std::pair<std::string, std::weak_ptr<const CPresetListing>>> kept;
-    const std::string path = folderPath != nullptr ? folderPath : "";
-    const std::lock_guard<std::mutex> guard(lock);
-    std::erase_if(kept, [](const auto& entry) { return entry.second.expired(); });
-    for (auto& [keptPath, listing] : kept)
-    {
-        if (keptPath != path)
-            continue;
-        std::shared_ptr<const CPresetListing> same = listing.lock();
-        if (same != nullptr && SameListings(*same, *scanned))
-            return same;
-        listing = scanned;
-        return scanned;
-    }
-    kept.emplace_back(path, scanned);
-    return scanned;
-}
 } // namespace
 
 bool CFactoryPresetList::CPreset::Load()
@@ -91,7 +68,10 @@ void CFactoryPresetList::Scan(const char* folderPath, IPresetFileLoader& owner)
     scanned->tree.SetName(mListing->tree.GetName());
     ScanPresetFolder(folderPath, scanned->tree, scanned->files, nullptr, 0, nullptr);
     mPresets.clear();
-    mListing = Share(folderPath, std::move(scanned));
+    // Listings are alike when they hold the same files under the same tree (their paths name the
+    // folder): a folder listed differently since gets a listing of its own.
+    static TSharedWhileUsed<CPresetListing> listings;
+    mListing = listings.Share(std::move(scanned), SameListings);
     mPresets.reserve(static_cast<size_t>(mListing->files.GetCount()));
     for (int i = 0; i < mListing->files.GetCount(); ++i)
         mPresets.emplace_back(mListing->files.GetFile(i), owner);

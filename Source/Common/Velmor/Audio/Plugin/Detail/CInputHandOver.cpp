@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/DSP/FilterInfo/FilterObjectKinds.h"
 #include "Velmor/Audio/DSP/Setup/ISampleRate.h"
+#include "Velmor/Audio/Plugin/Detail/TSharedWhileUsed.h"
 #include "Velmor/Audio/Plugin/Model/IMetadataConnect.h"
 #include "Velmor/Audio/Plugin/Model/IPreferencesConnect.h"
 #include "Velmor/Core/Commands/ICommand.h"
@@ -18,7 +19,6 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -66,20 +66,6 @@ bool SameBits(const CRanges& a, const CRanges& b) noexcept
            });
 }
 
-/** The table kept for ranges equal to these while an instance reads it, else these, kept from now. */
-std::shared_ptr<const CRanges> ShareRanges(CRanges&& ranges)
-{
-    static std::mutex lock;
-    static std::vector<std::weak_ptr<const CRanges>> kept;
-    const std::lock_guard<std::mutex> guard(lock);
-    std::erase_if(kept, [](const auto& table) { return table.expired(); });
-    for (const auto& table : kept)
-        if (std::shared_ptr<const CRanges> same = table.lock(); same != nullptr && SameBits(*same, ranges))
-            return same;
-    auto made = std::make_shared<const CRanges>(std::move(ranges));
-    kept.push_back(made);
-    return made;
-}
 } // namespace
 
 CInputHandOver::CInputHandOver(DSP::IFilter& filter)
@@ -98,7 +84,8 @@ CInputHandOver::CInputHandOver(DSP::IFilter& filter)
         const double max = inputs.GetItem(i).GetMaxValue();
         ranges.emplace_back(std::min(min, max), std::max(min, max));
     }
-    mRanges = ShareRanges(std::move(ranges));
+    static TSharedWhileUsed<CRanges> tables;
+    mRanges = tables.Share(std::make_shared<const CRanges>(std::move(ranges)), SameBits);
     mChangedParams.resize(mRanges->size());
     mSlopeLimited.resize(static_cast<std::size_t>(mSlopeLimits.GetCount()));
 }
