@@ -168,6 +168,49 @@ protected:
 
     std::string PresetPath(const std::string& folder, const std::string& name) { return folder + name + ".preset"; }
 
+    /** The bytes of a preset saved with parameter 1 at 0.125; the instance is gone after, and no
+        user default is left unless keepDefault. */
+    std::string SavedPresetBytes(bool keepDefault)
+    {
+        Create();
+        adapters->GetItem(1).SetValue(0.125);
+        EXPECT_TRUE(internals->SaveDefaultPreset());
+        std::string bytes;
+        {
+            std::ifstream in(config.paths.user + "Default.preset", std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        if (!keepDefault)
+            internals->DeleteDefaultPreset();
+        internals.reset();
+        adapters.reset();
+        return bytes;
+    }
+
+    /** run with the twin at path answers 1 (loaded); with each hostile file in its place it
+        answers refused(kind) as soon and with no more memory. */
+    template <class FRun, class FRefused>
+    void ExpectHostileFilesRefused(const std::string& path, const std::string& twin, FRun&& run, FRefused&& refused)
+    {
+        constexpr auto kLimit = std::chrono::seconds(20);
+        std::filesystem::remove_all(path);
+        std::ofstream(path, std::ios::binary) << twin;
+        const Velmor::Testing::SBoundedRun loaded = Velmor::Testing::RunOnThreadWithin(kLimit, run, "the twin preset");
+        EXPECT_EQ(loaded.result, 1);
+        for (const Velmor::Testing::EHostileFile kind : Velmor::Testing::kHostileFiles)
+        {
+            SCOPED_TRACE(Velmor::Testing::HostileFileName(kind));
+            std::filesystem::remove_all(path);
+            ASSERT_TRUE(Velmor::Testing::MakeHostileFile(kind, path, twin));
+            const Velmor::Testing::SBoundedRun result =
+                Velmor::Testing::RunOnThreadWithin(kLimit, run, Velmor::Testing::HostileFileName(kind));
+            EXPECT_EQ(result.result, refused(kind));
+            EXPECT_LT(result.seconds, loaded.seconds + 0.25);
+            EXPECT_LT(result.allocatedBytes, loaded.allocatedBytes + (std::int64_t(1) << 20));
+            std::filesystem::remove_all(path);
+        }
+    }
+
     /** The current value of a factory of objects, copied. */
     template <class TFactories>
     auto Current(TFactories& factories)
@@ -536,17 +579,7 @@ TEST_F(AudioPluginInternalsTest, BanksStepsAndTheUserDefault)
 // nothing of it, beside its twin holding the same first bytes, which loads.
 TEST_F(AudioPluginInternalsTest, AHostileUserDefaultPresetLeavesANewInstanceAtItsDefaults)
 {
-    Create();
-    adapters->GetItem(1).SetValue(0.125);
-    ASSERT_TRUE(internals->SaveDefaultPreset());
-    internals.reset();
-    adapters.reset();
-    const std::string path = config.paths.user + "Default.preset";
-    std::string twin;
-    {
-        std::ifstream in(path, std::ios::binary);
-        twin.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string twin = SavedPresetBytes(true);
     ASSERT_FALSE(twin.empty());
     // 1: the preset loaded; 0: the instance stands at its defaults.
     const auto createAndSetUp = [&] {
@@ -559,20 +592,8 @@ TEST_F(AudioPluginInternalsTest, AHostileUserDefaultPresetLeavesANewInstanceAtIt
         adapters.reset();
         return value == 0.125 ? 1 : value == 1.0 ? 0 : 2;
     };
-    constexpr auto kLimit = std::chrono::seconds(20);
-    const Velmor::Testing::SBoundedRun loaded = Velmor::Testing::RunOnThreadWithin(kLimit, createAndSetUp, "the twin preset");
-    EXPECT_EQ(loaded.result, 1);
-    for (const Velmor::Testing::EHostileFile kind : Velmor::Testing::kHostileFiles)
-    {
-        SCOPED_TRACE(Velmor::Testing::HostileFileName(kind));
-        std::filesystem::remove(path);
-        ASSERT_TRUE(Velmor::Testing::MakeHostileFile(kind, path, twin));
-        const Velmor::Testing::SBoundedRun refused = Velmor::Testing::RunOnThreadWithin(kLimit, createAndSetUp, Velmor::Testing::HostileFileName(kind));
-        EXPECT_EQ(refused.result, 0);
-        EXPECT_LT(refused.seconds, loaded.seconds + 0.25);
-        EXPECT_LT(refused.allocatedBytes, loaded.allocatedBytes + (std::int64_t(1) << 20));
-        std::filesystem::remove(path);
-    }
+    ExpectHostileFilesRefused(config.paths.user + "Default.preset", twin, createAndSetUp,
+                              [](Velmor::Testing::EHostileFile) { return 0; });
 }
 
 // A factory preset left by a downloaded pack as a named pipe, a link to a device, a sparse file
@@ -580,19 +601,8 @@ TEST_F(AudioPluginInternalsTest, AHostileUserDefaultPresetLeavesANewInstanceAtIt
 // nothing of it and changes nothing, beside its twin holding the same bytes, which loads.
 TEST_F(AudioPluginInternalsTest, AHostileFactoryPresetIsListedButChoosingItChangesNothing)
 {
-    Create();
-    adapters->GetItem(1).SetValue(0.125);
-    ASSERT_TRUE(internals->SaveDefaultPreset());
-    std::string twin;
-    {
-        std::ifstream in(config.paths.user + "Default.preset", std::ios::binary);
-        twin.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string twin = SavedPresetBytes(false);
     ASSERT_FALSE(twin.empty());
-    internals->DeleteDefaultPreset();
-    internals.reset();
-    adapters.reset();
-    const std::string path = PresetPath(config.paths.factory, "Pack");
     std::filesystem::create_directories(config.paths.factory);
     // 1: the preset loaded; 0: the instance stands at its defaults; 2: not listed.
     const auto createAndChoose = [&] {
@@ -608,23 +618,11 @@ TEST_F(AudioPluginInternalsTest, AHostileFactoryPresetIsListedButChoosingItChang
         adapters.reset();
         return result;
     };
-    constexpr auto kLimit = std::chrono::seconds(20);
-    std::ofstream(path, std::ios::binary) << twin;
-    const Velmor::Testing::SBoundedRun loaded = Velmor::Testing::RunOnThreadWithin(kLimit, createAndChoose, "the twin preset");
-    EXPECT_EQ(loaded.result, 1);
-    for (const Velmor::Testing::EHostileFile kind : Velmor::Testing::kHostileFiles)
-    {
-        SCOPED_TRACE(Velmor::Testing::HostileFileName(kind));
-        std::filesystem::remove(path);
-        ASSERT_TRUE(Velmor::Testing::MakeHostileFile(kind, path, twin));
-        const Velmor::Testing::SBoundedRun refused =
-            Velmor::Testing::RunOnThreadWithin(kLimit, createAndChoose, Velmor::Testing::HostileFileName(kind));
-        // A folder named like a preset is a folder of the tree, not a preset.
-        EXPECT_EQ(refused.result, kind == Velmor::Testing::EHostileFile::Folder ? 2 : 0);
-        EXPECT_LT(refused.seconds, loaded.seconds + 0.25);
-        EXPECT_LT(refused.allocatedBytes, loaded.allocatedBytes + (std::int64_t(1) << 20));
-        std::filesystem::remove_all(path);
-    }
+    // A folder named like a preset is a folder of the tree, not a preset.
+    ExpectHostileFilesRefused(PresetPath(config.paths.factory, "Pack"), twin, createAndChoose,
+                              [](Velmor::Testing::EHostileFile kind) {
+                                  return kind == Velmor::Testing::EHostileFile::Folder ? 2 : 0;
+                              });
 }
 
 TEST_F(AudioPluginInternalsTest, ProgramChangeLoadsOnTheLoopAndAControlChangeWithdrawsIt)
