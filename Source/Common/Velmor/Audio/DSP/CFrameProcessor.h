@@ -70,6 +70,27 @@ public:
         holds them. */
     const float* GetInputData(int i) const noexcept { return mInputs[i].data; }
     int GetInputStride(int i) const noexcept { return mInputs[i].stride; }
+    /** [audio thread] After BeginBlock answered true: whether the frames of an n-sample block
+        may read inputs first and on ahead of their frame (ReadAhead): no output shares their
+        samples, but as their own moving cursor, whose sample is written after its frame read it. */
+    bool ReadsAhead(int first, int n) const noexcept
+    {
+        for (int k = std::max(first, 0); k < mInputs.GetCount(); ++k)
+            for (int j = 0; j < mOutputs.GetCount(); ++j)
+                if ((!SameCursor(mOutputs[j], mInputs[k]) || mInputs[k].stride == 0) &&
+                    Overlap(mOutputs[j], mInputs[k], n))
+                    return false;
+        return true;
+    }
+    /** [audio thread] Input i's sample of a later frame of the block, as that frame will read it;
+        only where ReadsAhead allows. */
+    T ReadAhead(int i, int frame) const noexcept
+    {
+        const SCursor& in = mInputs[i];
+        return in.data != nullptr
+                   ? static_cast<T>(Detail::FiniteOrZero(in.data[static_cast<std::ptrdiff_t>(frame) * in.stride]))
+                   : T(0);
+    }
     T* GetFrame() noexcept { return mFrame.GetData(); }
 
     /** A block's one input and one output, for a module's own one-channel loop, which must keep

@@ -176,3 +176,49 @@ TEST(CFrameProcessor, GrowingZeroesNewFrameSamples)
     EXPECT_EQ(frames.GetInputsCount(), 2);
     EXPECT_EQ(CFrameProcessor<float>({1, 1, 3}).GetControlMask(), 7);
 }
+
+// A module may read a later frame's input only where no output written before that frame can
+// change it: an output of its own moving cursor writes each sample after its frame read it.
+TEST(CFrameProcessor, ReadsAheadOnlyWhereNoEarlierFrameWritesTheSamples)
+{
+    float main[8] = {1, 2, 3, 4}, side[8] = {5, 6, 7, -std::numeric_limits<float>::infinity()};
+    float shared[8] = {}, separate[4] = {};
+    const struct
+    {
+        const char* name;
+        CAudioStream output;
+        CAudioStream side;
+        bool readsAhead;
+    } cases[] = {
+        {"separate buffers", CAudioStream(separate, 4), CAudioStream(side, 4), true},
+        {"in place on the side chain", CAudioStream(side, 4), CAudioStream(side, 4), true},
+        {"in place on the main input only", CAudioStream(main, 4), CAudioStream(side, 4), true},
+        {"sharing the side chain's span, interleaved", CAudioStream(shared, 4, 1, 2), CAudioStream(shared, 4, 0, 2),
+         false},
+        {"one sample later in the same buffer", CAudioStream(shared, 4, 1), CAudioStream(shared, 4), false},
+        {"a side chain that stands still, written", CAudioStream(side, 4, 0, 0), CAudioStream(side, 4, 0, 0), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CFrameProcessor<double> frames({2, 1, 0});
+        SSumModule module{2, 1};
+        CAudioStream channels[] = {CAudioStream(main, 4), c.side};
+        CAudioStream output[] = {c.output};
+        CAudioStreams inputs(2, channels), outputs(1, output);
+        ASSERT_TRUE(frames.BeginBlock(module, MakeContext(&inputs, &outputs, 4)));
+        EXPECT_EQ(frames.ReadsAhead(1, 4), c.readsAhead);
+        // The main input is the output's own business: only the inputs from the first asked.
+        EXPECT_TRUE(frames.ReadsAhead(2, 4));
+    }
+    // What a frame would read: the sample at its place, 0 for one that is not finite.
+    CFrameProcessor<double> frames({2, 1, 0});
+    SSumModule module{2, 1};
+    CAudioStream channels[] = {CAudioStream(main, 4), CAudioStream(side, 4)};
+    CAudioStream output[] = {CAudioStream(separate, 4)};
+    CAudioStreams inputs(2, channels), outputs(1, output);
+    ASSERT_TRUE(frames.BeginBlock(module, MakeContext(&inputs, &outputs, 4)));
+    EXPECT_EQ(frames.ReadAhead(1, 2), 7.0);
+    EXPECT_EQ(frames.ReadAhead(1, 3), 0.0);
+    EXPECT_EQ(frames.ReadAhead(0, 1), 2.0);
+}
