@@ -1,4 +1,5 @@
 #include "Plugins/Kordrax/CKordraxCore.h"
+#include "Plugins/Kordrax/Detail/EnvelopePower.h"
 #include "Plugins/Kordrax/Detail/KordraxCoreTables.h"
 
 #include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <emmintrin.h>
 #include <numbers>
 
@@ -51,17 +53,6 @@ constexpr bool ReadByDesigns(int i) noexcept
 {
     return !ReadEverySample(i) && i != CKordraxCore::Oversample && i != CKordraxCore::Decimation &&
            i != CKordraxCore::AntiAlias;
-}
-
-/** distance^exponent, skipping the power for the linear shape (exponent 1), the default of both
-    envelope shapes. The power sits on the envelope's feedback loop, where each sample waits for
-    the last one's: the shorter chain of log2 and exp2 serves held and moving shapes alike, so
-    that a shape held still costs no more than one that moves and the two follow one curve. */
-inline double ShapedStep(double distance, double exponent) noexcept
-{
-    if (exponent == 1.0)
-        return distance;
-    return CTransferFunction::PowMoving(distance, exponent);
 }
 
 inline double Flush(double value) noexcept
@@ -316,6 +307,7 @@ void CKordraxCore::UpdateDerivedState() noexcept
     // While one value moves, the designs that do not take it stay as they are.
     const double* v = mRamp.GetValues();
     SDesignedFrom& from = mDesignedFrom;
+    const auto envelope = mEnvelope;
     if (v[DynAttack] != from.attack)
     {
         from.attack = v[DynAttack];
@@ -327,6 +319,11 @@ void CKordraxCore::UpdateDerivedState() noexcept
         mEnvelope.releaseCoefficient = EnvelopeCoefficient(v[DynRelease]);
     }
     UpdatePlainState();
+    // The next sample's step, begun with the settings before, is taken whole by its frame.
+    if (mEnvelope.attackCoefficient != envelope.attackCoefficient ||
+        mEnvelope.releaseCoefficient != envelope.releaseCoefficient ||
+        mEnvelope.attackExponent != envelope.attackExponent || mEnvelope.releaseExponent != envelope.releaseExponent)
+        mStepPending = false;
     if (v[Drive] != from.drive || v[Smooth] != from.smooth || v[Symmetric] != from.symmetric ||
         !std::equal(from.curve.begin(), from.curve.end(), v + XPlusDown))
     {
@@ -590,6 +587,8 @@ void CKordraxCore::OnReset()
     for (CDecimatorChannel& decimator : mDecimators)
         decimator.Reset();
     mEnvelopeValue = 0.0;
+    mStepPending = false;
+    mNextPending = false;
     // Every signal state, the phase shift and the stages out of use included: a reset is how a
     // host clears whatever an earlier signal left behind.
     for (COversamplingFilterBank* bank : {&mWet[0], &mWet[1], &mDry[0], &mDry[1]})
@@ -647,10 +646,12 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
     if (mHistogramSamplesLeft > 0)
         ++mHistogramChanges; // the frames count into the bins
     RunFrames(*this, context, [&] {
+        BeginEnvelopeBlock(context.samplesCount);
         if (context.variations != nullptr && mValuesMove && mMovingCount == 0 && !mRampBends)
             ProcessDesignedBlock(context.samplesCount);
         else
             mFrames.ProcessBlock(*this, context);
+        mFramesAhead = 0;
         if (context.samplesCount > 0)
             mSounded = true;
     });
@@ -701,21 +702,89 @@ void CKordraxCore::UpdateHistogramCounting(int samplesCount) noexcept
     ++mHistogramChanges;
 }
 
-inline void CKordraxCore::UpdateEnvelope(double level) noexcept
+// A straight shape (exponent 1, the default of both) takes no power; a bent one takes its power
+// in two halves, log2 here and exp2 in FinishEnvelopeStep. A distance of 0, or one below the
+// normal range, goes to pow.
+inline CKordraxCore::SEnvelopeStep CKordraxCore::BeginEnvelopeStep(double e, double x) const noexcept
 {
-    const double x = std::fabs(level);
-    double e = mEnvelopeValue;
-    if (x > e)
+    SEnvelopeStep step;
+    step.from = e;
+    step.level = x;
+    step.attack = x > e;
+    step.coefficient = step.attack ? mEnvelope.attackCoefficient : mEnvelope.releaseCoefficient;
+    const double distance = step.attack ? x - e : e - x;
+    const double exponent = step.attack ? mEnvelope.attackExponent : mEnvelope.releaseExponent;
+    step.value = distance;
+    if (exponent != 1.0)
     {
-        e = std::min(e + mEnvelope.attackCoefficient * ShapedStep(x - e, mEnvelope.attackExponent), x);
+        if (distance >= std::numeric_limits<double>::min() && distance <= std::numeric_limits<double>::max())
+        {
+            step.value = exponent * Detail::EnvelopeLog2(distance);
+            step.raise = true;
+        }
+        else
+            step.value = std::pow(distance, exponent);
     }
+    return step;
+}
+
+inline double CKordraxCore::FinishEnvelopeStep(const SEnvelopeStep& step) noexcept
+{
+    const double shaped = step.raise ? Detail::EnvelopeExp2(step.value) : step.value;
+    double e = 0.0;
+    if (step.attack)
+        e = std::min(step.from + step.coefficient * shaped, step.level);
     else
     {
-        const double next = e - mEnvelope.releaseCoefficient * ShapedStep(e - x, mEnvelope.releaseExponent);
+        const double next = step.from - step.coefficient * shaped;
         e = next >= 0.0 ? next : 0.0;
     }
-    e = Flush(e);
+    return Flush(e);
+}
+
+void CKordraxCore::BeginEnvelopeBlock(int samplesCount) noexcept
+{
+    mNextFrame = 0;
+    mStepPending = false;
+    mNextPending = false;
+    // A bent step's power is worth reading ahead for; a straight one is a few operations.
+    const bool bent = mEnvelope.attackExponent != 1.0 || mEnvelope.releaseExponent != 1.0;
+    mFramesAhead = bent && samplesCount > 1 && mFrames.ReadsAhead(mMainInputs, samplesCount) ? samplesCount : 0;
+}
+
+inline void CKordraxCore::BeginNextStep() noexcept
+{
+    if (!mNextPending)
+        return;
+    mNextPending = false;
+    mPendingStep = BeginEnvelopeStep(mEnvelopeValue, mNextLevel);
+    mStepPending = true;
+}
+
+inline void CKordraxCore::UpdateEnvelope(double level) noexcept
+{
+    // This sample's step as the last frame began it, or whole.
+    double e = 0.0;
+    if (mStepPending)
+    {
+        mStepPending = false;
+        e = FinishEnvelopeStep(mPendingStep);
+    }
+    else
+        e = FinishEnvelopeStep(BeginEnvelopeStep(mEnvelopeValue, std::fabs(level)));
     mEnvelopeValue = e;
+    // The next sample's level, read ahead: its step begins halfway through this frame and ends
+    // at the start of the next one. Each sample's step waits for the last one's power; in two
+    // halves between the frames' other work, neither holds that work up.
+    if (const int next = ++mNextFrame; next < mFramesAhead)
+    {
+        const int inputs = mFrames.GetInputsCount();
+        double ahead = 0.0;
+        for (int j = mMainInputs; j < inputs; ++j)
+            ahead += std::fabs(mFrames.ReadAhead(j, next));
+        mNextLevel = std::fabs(ahead * mSideChainNorm);
+        mNextPending = true;
+    }
     if (mEnvelope.range == 0.0)
     {
         // t · 0 + 1 − 0 is exactly 1 for the t in [0, 1] below: the envelope moves nothing.
@@ -781,6 +850,7 @@ inline void CKordraxCore::ProcessFrame(double* frame) noexcept
         if (counting)
             mInputHistogram.Add(static_cast<float>(x));
         ProcessBanks(x, i, true);
+        BeginNextStep();
         if (counting)
             mOutputHistogram.Add(static_cast<float>(x));
         mDecimators[static_cast<std::size_t>(i)].Process(x);

@@ -301,6 +301,23 @@ private:
     static void ClearPhaseShift(Velmor::Audio::DSP::Algorithm::CBiquadCascadeState& state) noexcept;
     /** Clears every signal state of one channel, without allocating. */
     void ClearChannel(int channel) noexcept;
+    /** One step of the envelope in two halves: the first takes the shape's log2, the second its
+        exp2 and the rest. */
+    struct SEnvelopeStep
+    {
+        double from = 0.0;
+        double level = 0.0;
+        double value = 0.0; // the shaped distance, or its log2 times the exponent when raise
+        double coefficient = 0.0;
+        bool attack = false;
+        bool raise = false;
+    };
+    SEnvelopeStep BeginEnvelopeStep(double e, double x) const noexcept;
+    static double FinishEnvelopeStep(const SEnvelopeStep& step) noexcept;
+    /** The block's frames read the side chain ahead for the envelope when they may and it is bent. */
+    void BeginEnvelopeBlock(int samplesCount) noexcept;
+    /** The first half of the next sample's step, once this frame read its level. */
+    void BeginNextStep() noexcept;
     void UpdateEnvelope(double level) noexcept;
     void ShapeCurve(Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction& curve, double drive) const noexcept;
     void ConnectOutputCurves();
@@ -331,6 +348,13 @@ private:
     Velmor::Audio::DSP::Algorithm::ShapedEnvelopeProc<double> mEnvelope;
     CTransferFunction mTransfer;
     double mEnvelopeValue = 0.0;
+    // The next sample's step, begun within this frame (UpdateEnvelope).
+    SEnvelopeStep mPendingStep;
+    bool mStepPending = false;
+    double mNextLevel = 0.0;
+    bool mNextPending = false;
+    int mNextFrame = 0;
+    int mFramesAhead = 0; // the block's frames while the side chain is read ahead, else 0
     int mChannelsCount = 0;
     std::vector<CDecimatorChannel> mDecimators;
     Velmor::Audio::DSP::Algorithm::ButterworthFilterProc<double> mPhaseShift;

@@ -76,13 +76,6 @@ double CTransferFunction::EvaluateMoving(double x) const noexcept
     });
 }
 
-double CTransferFunction::PowMoving(double base, double exponent) noexcept
-{
-    if (base >= std::numeric_limits<double>::min() && base <= std::numeric_limits<double>::max())
-        return std::exp2(exponent * std::log2(base));
-    return std::pow(base, exponent);
-}
-
 bool CTransferFunction::SerializeTo(Velmor::Serialization::IWriteDataStream& stream) const
 {
     const bool curve = stream.WriteObject("responseCurve", mCurve);

@@ -30,9 +30,6 @@ public:
     /** Evaluate while the core's parameters move: the blend's two powers become one, the same
         value but for a few units in the last place. The curve the editor draws stays Evaluate. */
     double EvaluateMoving(double x) const noexcept;
-    /** base^exponent through log2 and exp2, a quarter cheaper than pow and the same to about
-        1e-15 relative; bases that are 0, below the normal range or not finite go to pow. */
-    static double PowMoving(double base, double exponent) noexcept;
     Velmor::Math::IFunction* Clone() const override { return new CTransferFunction(*this); }
     /** A missing value keeps its member; answers whether "maxValue" was read. The effective shape
         mix is not stored. */

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -476,10 +477,11 @@ TEST(CKordraxCore, OutputStaysFiniteAndNormalWhateverTheSettings)
 }
 
 /** A host's points, one at the end of each block of n (points[b] the setting block b ends on),
-    from the setting from: the core's output. */
+    from the setting from: the core's output. With interleaved, the side chain and the output
+    share one buffer, sample by sample: its frames cannot read the side chain ahead. */
 std::vector<float> RunPoints(CKordraxCore& core, const std::vector<double>& from,
                              const std::vector<std::vector<double>>& points, const std::vector<float>& main,
-                             const std::vector<float>& side, int n)
+                             const std::vector<float>& side, int n, bool interleaved = false)
 {
     Init(core, 48000.0);
     Apply(core, from);
@@ -489,13 +491,19 @@ std::vector<float> RunPoints(CKordraxCore& core, const std::vector<double>& from
         variations.GetCurrentSet().GetParams().SetValue(static_cast<int>(i), from[i]);
     std::vector<float> out;
     SBlock block(n);
+    std::vector<float> shared(2 * static_cast<std::size_t>(n));
+    if (interleaved)
+    {
+        block.inStreams[1] = CAudioStream(shared.data(), n, 0, 2);
+        block.outStreams[0] = CAudioStream(shared.data(), n, 1, 2);
+    }
     block.context.variations = &variations;
     for (std::size_t b = 0; b < points.size(); ++b)
     {
         for (int i = 0; i < n; ++i)
         {
             block.in[0][i] = main[b * n + i];
-            block.in[1][i] = side[b * n + i];
+            (interleaved ? shared[2 * static_cast<std::size_t>(i)] : block.in[1][i]) = side[b * n + i];
         }
         for (std::size_t i = 0; i < points[b].size(); ++i)
         {
@@ -505,7 +513,8 @@ std::vector<float> RunPoints(CKordraxCore& core, const std::vector<double>& from
         variations.ComputeIncrements(n, nullptr);
         core.Process(block.context);
         variations.ApplyChanges(true);
-        out.insert(out.end(), block.out[0].begin(), block.out[0].begin() + n);
+        for (int i = 0; i < n; ++i)
+            out.push_back(interleaved ? shared[2 * static_cast<std::size_t>(i) + 1] : block.out[0][i]);
     }
     variations.ReleaseValues();
     return out;
@@ -514,7 +523,8 @@ std::vector<float> RunPoints(CKordraxCore& core, const std::vector<double>& from
 /** A host's ramp from one setting to another over main.size() samples, one point at the end of
     each block of n: the core's output. */
 std::vector<float> RunRamp(CKordraxCore& core, const std::vector<double>& from, const std::vector<double>& to,
-                           const std::vector<float>& main, const std::vector<float>& side, int n)
+                           const std::vector<float>& main, const std::vector<float>& side, int n,
+                           bool interleaved = false)
 {
     const std::size_t blocks = main.size() / static_cast<std::size_t>(n);
     std::vector<std::vector<double>> points(blocks, from);
@@ -524,7 +534,7 @@ std::vector<float> RunRamp(CKordraxCore& core, const std::vector<double>& from, 
         for (std::size_t i = 0; i < from.size(); ++i)
             points[b][i] = from[i] + (to[i] - from[i]) * t;
     }
-    return RunPoints(core, from, points, main, side, n);
+    return RunPoints(core, from, points, main, side, n, interleaved);
 }
 
 // A ramp moves only some of the values, each on its own law (the drive's gain by factors, the
@@ -633,6 +643,55 @@ TEST(CKordraxCore, DesignValuesMovingAloneSoundAsWhenEverySampleSteps)
             ASSERT_EQ(one.size(), each.size());
             for (std::size_t i = 0; i < one.size(); ++i)
                 ASSERT_EQ(one[i], each[i]) << i;
+        }
+}
+
+// A bent envelope's frames read the side chain one sample ahead and begin each step within the
+// frame before it; where they cannot read ahead, each frame takes its step whole. The two must
+// sound the same to the bit and leave the same envelope: shapes held with and without a range,
+// shapes and times moving (a design between a step's two halves), a shape bending mid-ramp, a
+// side chain that rises, falls, holds and stops.
+TEST(CKordraxCore, ABentEnvelopeSoundsTheSameWhetherItsFramesReadAheadOrNot)
+{
+    using Setting = std::vector<std::pair<int, double>>;
+    const Setting held = {{P::DynReleaseShape, 40.0}, {P::DynAttackShape, -30.0}, {P::DynAttack, 1.0}};
+    const Setting ranged = {{P::DynRange, 60.0}, {P::DynReleaseShape, -70.0}, {P::DynAttackShape, 50.0}};
+    const struct
+    {
+        const char* name;
+        Setting from, to;
+    } cases[] = {
+        {"held, no range", held, held},
+        {"held, with a range", ranged, ranged},
+        {"shapes moving",
+         {{P::DynRange, 60.0}, {P::DynReleaseShape, 80.0}, {P::DynAttackShape, -60.0}, {P::DynAttack, 1.0}},
+         {{P::DynRange, 60.0}, {P::DynReleaseShape, -50.0}, {P::DynAttackShape, 70.0}, {P::DynAttack, 1.0}}},
+        {"times moving",
+         {{P::DynRange, 60.0}, {P::DynAttack, 0.5}, {P::DynRelease, 3.0}, {P::DynReleaseShape, 30.0}},
+         {{P::DynRange, 60.0}, {P::DynAttack, 8.0}, {P::DynRelease, 40.0}, {P::DynReleaseShape, 30.0}}},
+        {"bending from straight", {{P::DynRange, 40.0}}, {{P::DynRange, 40.0}, {P::DynReleaseShape, -90.0}}},
+    };
+    constexpr int kLength = 1110;
+    std::vector<float> side = Sine(150.0, 48000.0, 600, 0.8);
+    side.insert(side.end(), 200, 0.5f);
+    side.resize(kLength, 0.0f);
+    const std::vector<float> main = Sine(300.0, 48000.0, kLength);
+    for (const auto& c : cases)
+        for (const int n : {222, 37})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << n);
+            CKordraxCore ahead(1), whole(1);
+            std::vector<double> from = Defaults(ahead), to = from;
+            for (const auto& [index, value] : c.from)
+                from[static_cast<std::size_t>(index)] = value;
+            for (const auto& [index, value] : c.to)
+                to[static_cast<std::size_t>(index)] = value;
+            const std::vector<float> one = RunRamp(ahead, from, to, main, side, n);
+            const std::vector<float> other = RunRamp(whole, from, to, main, side, n, true);
+            ASSERT_EQ(one.size(), other.size());
+            for (std::size_t i = 0; i < one.size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(one[i]), std::bit_cast<std::uint32_t>(other[i])) << i;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(ahead.GetEnvelope()), std::bit_cast<std::uint64_t>(whole.GetEnvelope()));
         }
 }
 

@@ -152,28 +152,3 @@ TEST(CTransferFunction, MovingEvaluationMatchesTheCurve)
         }
     }
 }
-
-TEST(CTransferFunction, MovingPowerMatchesPow)
-{
-    const double bases[] = {0.0, 1e-310, 1e-300, 1e-9, 0.01, 0.5, 1.0, 1.7, 1e30};
-    const double exponents[] = {0.0, 0.02, 0.5, 1.0, 1.3, 2.0};
-    for (const double b : bases)
-        for (const double e : exponents)
-        {
-            const double exact = std::pow(b, e);
-            EXPECT_NEAR(CTransferFunction::PowMoving(b, e), exact, 1e-13 * exact) << b << "^" << e;
-        }
-    // Mantissas across their range at many magnitudes, over the exponents the envelope's shapes
-    // and the shape blend take, and powers out of range, which end where pow's do.
-    double worst = 0.0;
-    for (int i = 0; i < 4096; ++i)
-        for (const double e : {0.0, 0.013, 0.37, 0.95, 1.05, 1.5, 1.999, 2.0, 3.7})
-        {
-            const double b = std::ldexp(0.7 + 0.7 * i / 4095.0, i % 61 - 50);
-            const double exact = std::pow(b, e);
-            worst = std::max(worst, std::fabs(CTransferFunction::PowMoving(b, e) - exact) / exact);
-        }
-    EXPECT_LT(worst, 3e-14);
-    for (const double b : {1e-250, 1e250})
-        EXPECT_EQ(CTransferFunction::PowMoving(b, 5.0), std::pow(b, 5.0)) << b;
-}
