@@ -58,12 +58,18 @@ void Apply(IFilter& filter, const std::vector<double>& values)
     properties.ReleaseValues();
 }
 
-std::vector<double> With(const IFilter& filter, std::initializer_list<std::pair<int, double>> changes)
+template <class Changes>
+std::vector<double> WithChanges(const IFilter& filter, const Changes& changes)
 {
     std::vector<double> values = Defaults(filter);
     for (const auto& [index, value] : changes)
         values[static_cast<std::size_t>(index)] = value;
     return values;
+}
+
+std::vector<double> With(const IFilter& filter, std::initializer_list<std::pair<int, double>> changes)
+{
+    return WithChanges(filter, changes);
 }
 
 /** The output for a main input and a side-chain input (0 when empty), in blocks of 256. */
@@ -630,11 +636,7 @@ TEST(CKordraxCore, DesignValuesMovingAloneSoundAsWhenEverySampleSteps)
             const std::vector<float> main = Sine(300.0, 48000.0, 3 * n);
             const std::vector<float> side = Sine(90.0, 48000.0, 3 * n, 0.6);
             CKordraxCore designs(1), samples(1);
-            std::vector<double> from = Defaults(designs), to = from;
-            for (const auto& [index, value] : c.from)
-                from[static_cast<std::size_t>(index)] = value;
-            for (const auto& [index, value] : c.to)
-                to[static_cast<std::size_t>(index)] = value;
+            std::vector<double> from = WithChanges(designs, c.from), to = WithChanges(designs, c.to);
             from[P::BitDepth] = to[P::BitDepth] = 12.0;
             std::vector<double> stepped = to;
             stepped[P::BitDepth] = 12.3;
@@ -681,11 +683,7 @@ TEST(CKordraxCore, ABentEnvelopeSoundsTheSameWhetherItsFramesReadAheadOrNot)
         {
             SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << n);
             CKordraxCore ahead(1), whole(1);
-            std::vector<double> from = Defaults(ahead), to = from;
-            for (const auto& [index, value] : c.from)
-                from[static_cast<std::size_t>(index)] = value;
-            for (const auto& [index, value] : c.to)
-                to[static_cast<std::size_t>(index)] = value;
+            const std::vector<double> from = WithChanges(ahead, c.from), to = WithChanges(ahead, c.to);
             const std::vector<float> one = RunRamp(ahead, from, to, main, side, n);
             const std::vector<float> other = RunRamp(whole, from, to, main, side, n, true);
             ASSERT_EQ(one.size(), other.size());
