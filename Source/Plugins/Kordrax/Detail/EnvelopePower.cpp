@@ -2,6 +2,7 @@
 
 namespace PluginsFilters::Detail
 {
+
 SEnvelopePowerTables BuildEnvelopePowerTables() noexcept
 {
     constexpr int kSize = SEnvelopePowerTables::kSize;
