@@ -1,6 +1,5 @@
 #include "Velmor/Audio/Plugin/Detail/CFactoryPresetList.h"
 
-#include "Velmor/Audio/Plugin/Detail/IPresetFileLoader.h"
 #include "Velmor/Audio/Plugin/Detail/TSharedWhileUsed.h"
 #include "Velmor/Audio/Plugin/Presets/PresetFolderScan.h"
 #include "Velmor/Core/Text/TextFunctions.h"
@@ -52,7 +51,7 @@ bool SameListings(const CPresetListing& a, const CPresetListing& b)
 
 bool CFactoryPresetList::CPreset::Load()
 {
-    return mOwner->LoadPresetFileAt(mFile->GetPath().GetPath(), nullptr, mFile->GetIndex());
+    return mFile->LoadThrough(*mOwner, nullptr);
 }
 
 CFactoryPresetList::CFactoryPresetList(const char* treeName)

@@ -1,7 +1,6 @@
 #include "Velmor/Audio/Plugin/Detail/CPresetStore.h"
 
 #include "Velmor/Audio/Plugin/Detail/CProgramChangeTracker.h"
-#include "Velmor/Audio/Plugin/Detail/IPresetFileLoader.h"
 #include "Velmor/Audio/Plugin/Package/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/Presets/PresetFolderScan.h"
 #include "Velmor/Containers/CNamedAttributes.h"
@@ -170,8 +169,7 @@ void CPresetStore::LoadAtIndex(int index)
     else if (index < 0)
         target = total > 0 ? total - 1 : 0;
     if (target < factoryCount)
-        (void)mLoader.LoadPresetFileAt(mFactoryPresets.GetFile(target).GetPath().GetPath(), nullptr,
-                                       mFactoryPresets.GetFile(target).GetIndex());
+        (void)mFactoryPresets.GetFile(target).LoadThrough(mLoader, nullptr);
     else if (target - factoryCount < mUserPresets.GetCount())
         (void)mUserPresets.GetFile(target - factoryCount).Load();
     else
@@ -269,8 +267,7 @@ bool CPresetStore::LoadDefault()
     mLock.Lock();
     const CXMLPresetFile* preset = mDefaultPreset;
     // Factory files are shared by every instance and have no owner: this store's loader loads them.
-    const bool loaded =
-        preset != nullptr && mLoader.LoadPresetFileAt(preset->GetPath().GetPath(), "Init", preset->GetIndex());
+    const bool loaded = preset != nullptr && preset->LoadThrough(mLoader, "Init");
     mLock.Unlock();
     return loaded;
 }

@@ -7,9 +7,12 @@ namespace Velmor::Audio::Plugin
 
 bool CXMLPresetFile::LoadWithContext(const char* context)
 {
-    if (mOwner == nullptr)
-        return false;
-    return mOwner->LoadPresetFileAt(mPath.GetPath(), context, mIndex);
+    return mOwner != nullptr && LoadThrough(*mOwner, context);
+}
+
+bool CXMLPresetFile::LoadThrough(Detail::IPresetFileLoader& loader, const char* context) const
+{
+    return loader.LoadPresetFileAt(mPath.GetPath(), context, mIndex);
 }
 
 void CXMLPresetFile::SetFile(int index, const char* path)

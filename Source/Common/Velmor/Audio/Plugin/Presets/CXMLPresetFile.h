@@ -24,6 +24,8 @@ public:
     bool Load() override { return LoadWithContext(nullptr); }
     /** context null means "Preset". False without an owner or when the file cannot be read. */
     bool LoadWithContext(const char* context);
+    /** The same through a loader of the caller's: a file shared by instances has no owner. */
+    bool LoadThrough(Detail::IPresetFileLoader& loader, const char* context) const;
 
     void SetOwner(Detail::IPresetFileLoader* owner) noexcept { mOwner = owner; }
     /** Stores both; the name becomes the path's file name without extension. */
