@@ -651,7 +651,6 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
             ProcessDesignedBlock(context.samplesCount);
         else
             mFrames.ProcessBlock(*this, context);
-        mFramesAhead = 0;
         if (context.samplesCount > 0)
             mSounded = true;
     });

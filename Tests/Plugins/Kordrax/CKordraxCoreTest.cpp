@@ -754,6 +754,8 @@ TEST(CKordraxCore, ProcessesRampsAndSettingChangesWithoutAllocating)
                                          {P::AntiAlias, 4},
                                          {P::Mix, 50},
                                          {P::DynRange, 80},
+                                         {P::DynAttackShape, 40},
+                                         {P::DynReleaseShape, -60},
                                          {P::Symmetric, 0}});
     CFilterPropertiesVariations variations;
     variations.SetDefaults(core, 1);
