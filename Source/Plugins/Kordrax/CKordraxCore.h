@@ -436,8 +436,7 @@ private:
     static constexpr unsigned kDesignMask = (1u << Velmor::Audio::DSP::kDesignControlShift) - 1;
     // Samples of this block whose control update ran: the designs fall on every 32nd.
     unsigned mControlSample = 0;
-    /** A value moves in this block: the shape blend takes its powers through the cheaper form,
-        which a block of fixed values never uses. */
+    /** A value moves in this block. */
     bool mValuesMove = false;
     /** This block's per-sample increments in internal units (slot 1), the values they move, and
         whether the ramp bends (slot 2 moves). */

@@ -1,5 +1,7 @@
 #include "Plugins/Kordrax/CTransferFunction.h"
 
+#include "Plugins/Kordrax/Detail/PowerHalves.h"
+
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
@@ -64,14 +66,14 @@ double CTransferFunction::Evaluate(double x) const noexcept
                  [](double ax, double ay, double a) { return std::pow(ax, 1.0 - a) * std::pow(ay, a); });
 }
 
-double CTransferFunction::EvaluateMoving(double x) const noexcept
+double CTransferFunction::EvaluateSample(double x) const noexcept
 {
     return Blend(x, Shaped(x), mShapeMix, [](double ax, double ay, double a) {
         // |x|^(1 − a) · |y|^a = |x| · (|y| / |x|)^a, one power instead of two; a quotient out of
         // the normal range (and a zero or infinite side) takes the two powers.
         const double ratio = ay / ax;
         if (ratio >= std::numeric_limits<double>::min() && ratio <= std::numeric_limits<double>::max())
-            return ax * std::exp2(a * std::log2(ratio));
+            return ax * Detail::PowerExp2(a * Detail::PowerLog2(ratio));
         return std::pow(ax, 1.0 - a) * std::pow(ay, a);
     });
 }

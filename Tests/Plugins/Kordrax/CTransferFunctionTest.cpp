@@ -125,10 +125,10 @@ TEST(CTransferFunction, MissingOrUnfiniteValuesKeepTheMembers)
 
 } // namespace
 
-// While parameters move the core blends with one power instead of two: the same curve to a few
-// units in the last place, on both sides of zero, with a side at zero, rectified and quantized,
-// and with a quotient out of the normal range.
-TEST(CTransferFunction, MovingEvaluationMatchesTheCurve)
+// The core's samples blend with one power instead of two: the same curve to a few units in the
+// last place, on both sides of zero, with a side at zero, rectified and quantized, and with a
+// quotient out of the normal range.
+TEST(CTransferFunction, SampleEvaluationMatchesTheCurve)
 {
     const double none = CTransferFunction::kNoQuantization;
     const struct
@@ -146,7 +146,7 @@ TEST(CTransferFunction, MovingEvaluationMatchesTheCurve)
         {
             SCOPED_TRACE(testing::Message() << s.rectify << " " << s.scale << " " << s.mix << " x " << x);
             const double exact = f.Evaluate(x);
-            const double moving = f.EvaluateMoving(x);
+            const double moving = f.EvaluateSample(x);
             ASSERT_TRUE(std::isfinite(moving));
             EXPECT_NEAR(moving, exact, 1e-13 * std::max(std::fabs(exact), 1e-300));
         }
