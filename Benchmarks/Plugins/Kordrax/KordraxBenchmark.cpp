@@ -468,7 +468,9 @@ void BM_Kordrax_AutomationAgainstStatic(benchmark::State& state)
     thread's own extra is beside it, and the label names every parameter over 3 us on either.
     A value moved off its default can switch a module on (a band's gain off 0 dB, a comb's mix off
     0 %): the extra over the same parameter held still at a moved value, beside them, is what the
-    moving itself costs. */
+    moving itself costs. Each parameter's figure is the median of its rounds (one an iteration):
+    a round a timer interrupt or the VM's neighbours land in would otherwise make the largest of
+    75 whichever parameter they hit; the mean's largest is beside it. */
 void BM_Kordrax_OneParameterMoving(benchmark::State& state)
 {
     CBundleInstance moving(kBlock), still(kBlock), held(kBlock);
@@ -480,13 +482,17 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
     constexpr int kCalls = 32;
     // Past the longest release a moved value can leave running at the defaults.
     constexpr int kSettleCalls = static_cast<int>(2.5 * kRate) / kBlock;
-    std::vector<double> extra(params.size(), 0.0);
-    std::vector<double> extraThread(params.size(), 0.0);
-    std::vector<double> extraOverHeld(params.size(), 0.0);
+    // Seconds per round, each parameter's rounds in a row.
+    const std::size_t rounds = static_cast<std::size_t>(std::max<benchmark::IterationCount>(state.max_iterations, 1));
+    std::vector<double> extra(params.size() * rounds, 0.0);
+    std::vector<double> extraThread(params.size() * rounds, 0.0);
+    std::vector<double> extraOverHeld(params.size() * rounds, 0.0);
+    std::size_t round = 0;
     long position = 0;
     CPoints points(1);
     const auto thread = [] { return VelmorBench::CPUSeconds(CLOCK_THREAD_CPUTIME_ID); };
     for (auto _ : state)
+    {
         for (std::size_t p = 0; p < params.size(); ++p)
         {
             // Held still off its default, untimed until it has settled.
@@ -513,9 +519,10 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
             const double end = VelmorBench::CPUSeconds();
             for (int i = 0; i < kCalls; ++i)
                 held.Process();
-            extra[p] += (middle - start) - (end - middle);
-            extraThread[p] += (middleThread - startThread) - (endThread - middleThread);
-            extraOverHeld[p] += (middle - start) - (VelmorBench::CPUSeconds() - end);
+            const std::size_t at = p * rounds + std::min(round, rounds - 1);
+            extra[at] = (middle - start) - (end - middle);
+            extraThread[at] = (middleThread - startThread) - (endThread - middleThread);
+            extraOverHeld[at] = (middle - start) - (VelmorBench::CPUSeconds() - end);
             // Back to its default, untimed: the next parameter's figure must not carry this one's
             // setting (a comb or a convolver left on), nor a module it switched on that runs until
             // its release is over (the compressor's ratio leaves it running for 4 x 400 ms).
@@ -529,35 +536,57 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
                     instance->Process();
             }
         }
-    const double blocks = static_cast<double>(state.iterations()) * kCalls;
-    // Microseconds per block: the largest, the median and the id of the largest.
-    const auto figures = [&](const std::vector<double>& seconds, const char* max, const char* median,
+        ++round;
+    }
+    const std::size_t taken = std::clamp<std::size_t>(round, 1, rounds);
+    // Microseconds per block of one parameter's rounds: their median, or their mean.
+    const auto perBlock = [&](const std::vector<double>& seconds, std::size_t p, bool mean) {
+        std::vector<double> of(seconds.begin() + static_cast<std::ptrdiff_t>(p * rounds),
+                               seconds.begin() + static_cast<std::ptrdiff_t>(p * rounds + taken));
+        std::sort(of.begin(), of.end());
+        double value = 0.0;
+        if (mean)
+        {
+            for (const double e : of)
+                value += e;
+            value /= static_cast<double>(of.size());
+        }
+        else
+            value = of.size() % 2 == 1 ? of[of.size() / 2] : 0.5 * (of[of.size() / 2 - 1] + of[of.size() / 2]);
+        return 1e6 * value / kCalls;
+    };
+    // Over the parameters: the largest, the median and the id of the largest.
+    const auto figures = [&](const std::vector<double>& seconds, bool mean, const char* max, const char* median,
                              const char* worstId) {
-        std::vector<double> sorted;
-        for (double e : seconds)
-            sorted.push_back(1e6 * e / blocks);
+        std::vector<double> us;
+        for (std::size_t p = 0; p < params.size(); ++p)
+            us.push_back(perBlock(seconds, p, mean));
+        std::vector<double> sorted = us;
         std::sort(sorted.begin(), sorted.end());
         state.counters[max] = sorted.empty() ? 0.0 : sorted.back();
-        state.counters[median] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
-        const auto worst = std::max_element(seconds.begin(), seconds.end()) - seconds.begin();
-        state.counters[worstId] =
-            params.empty() ? -1.0 : static_cast<double>(params[static_cast<std::size_t>(worst)].id);
+        if (median != nullptr)
+            state.counters[median] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+        const auto worst = std::max_element(us.begin(), us.end()) - us.begin();
+        if (worstId != nullptr)
+            state.counters[worstId] =
+                params.empty() ? -1.0 : static_cast<double>(params[static_cast<std::size_t>(worst)].id);
     };
     state.counters["params"] = static_cast<double>(params.size());
-    figures(extra, "usExtraMax", "usExtraMedian", "worstId");
-    figures(extraThread, "usExtraAudioThreadMax", "usExtraAudioThreadMedian", "worstIdAudioThread");
-    figures(extraOverHeld, "usExtraOverHeldMax", "usExtraOverHeldMedian", "worstIdOverHeld");
+    figures(extra, false, "usExtraMax", "usExtraMedian", "worstId");
+    figures(extraThread, false, "usExtraAudioThreadMax", "usExtraAudioThreadMedian", "worstIdAudioThread");
+    figures(extraOverHeld, false, "usExtraOverHeldMax", "usExtraOverHeldMedian", "worstIdOverHeld");
+    figures(extra, true, "usExtraMeanMax", nullptr, "worstIdMean");
     std::string label;
     for (std::size_t p = 0; p < params.size(); ++p)
     {
-        const double us = 1e6 * extra[p] / blocks;
-        const double usThread = 1e6 * extraThread[p] / blocks;
+        const double us = perBlock(extra, p, false);
+        const double usThread = perBlock(extraThread, p, false);
         if (us <= 3.0 && usThread <= 3.0)
             continue;
         char text[80];
         std::snprintf(text, sizeof(text), "%sid %u %.1f/%.1f/%.1f us",
                       label.empty() ? "over 3 us (all/audio/over held): " : ", ", static_cast<unsigned>(params[p].id),
-                      us, usThread, 1e6 * extraOverHeld[p] / blocks);
+                      us, usThread, perBlock(extraOverHeld, p, false));
         label += text;
     }
     state.SetLabel(label);
@@ -804,7 +833,9 @@ private:
         if (one["params"] > 0.0)
             Row(out, "one parameter moving, extra per block of 256, median / largest",
                 Text("%.1f / %.1f us", one["usExtraMedian"], one["usExtraMax"]),
-                Text("largest: id %.0f", one["worstId"]), Verdict(one["usExtraMax"] <= 3.0, "<= 3 us"));
+                Text("largest: id %.0f; of means %.1f us, id %.0f", one["worstId"], one["usExtraMeanMax"],
+                     one["worstIdMean"]),
+                Verdict(one["usExtraMax"] <= 3.0, "<= 3 us"));
         if (one["params"] > 0.0)
             Row(out, "  the audio thread's own part of it, median / largest",
                 Text("%.1f / %.1f us", one["usExtraAudioThreadMedian"], one["usExtraAudioThreadMax"]),
@@ -843,10 +874,10 @@ private:
             Text("%.1f ns per sample", perSample * 1e9), Verdict(fixed <= 3e-6, "<= 3 us"));
     }
 
-    static std::string Text(const char* format, double a, double b = 0.0)
+    static std::string Text(const char* format, double a, double b = 0.0, double c = 0.0)
     {
         char text[128];
-        std::snprintf(text, sizeof(text), format, a, b);
+        std::snprintf(text, sizeof(text), format, a, b, c);
         return text;
     }
     static std::string Format(double value, const char* unit) { return Text("%.2f", value) + unit; }
