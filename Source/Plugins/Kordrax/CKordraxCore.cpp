@@ -1,5 +1,5 @@
 #include "Plugins/Kordrax/CKordraxCore.h"
-#include "Plugins/Kordrax/Detail/PowerHalves.h"
+#include "Plugins/Kordrax/Detail/EnvelopePower.h"
 #include "Plugins/Kordrax/Detail/KordraxCoreTables.h"
 
 #include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
@@ -718,7 +718,7 @@ inline CKordraxCore::SEnvelopeStep CKordraxCore::BeginEnvelopeStep(double e, dou
     {
         if (distance >= std::numeric_limits<double>::min() && distance <= std::numeric_limits<double>::max())
         {
-            step.value = exponent * Detail::PowerLog2(distance);
+            step.value = exponent * Detail::EnvelopeLog2(distance);
             step.raise = true;
         }
         else
@@ -729,7 +729,7 @@ inline CKordraxCore::SEnvelopeStep CKordraxCore::BeginEnvelopeStep(double e, dou
 
 inline double CKordraxCore::FinishEnvelopeStep(const SEnvelopeStep& step) noexcept
 {
-    const double shaped = step.raise ? Detail::PowerExp2(step.value) : step.value;
+    const double shaped = step.raise ? Detail::EnvelopeExp2(step.value) : step.value;
     double e = 0.0;
     if (step.attack)
         e = std::min(step.from + step.coefficient * shaped, step.level);

@@ -1,7 +1,5 @@
 #include "Plugins/Kordrax/CTransferFunction.h"
 
-#include "Plugins/Kordrax/Detail/PowerHalves.h"
-
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
@@ -73,7 +71,7 @@ double CTransferFunction::EvaluateSample(double x) const noexcept
         // the normal range (and a zero or infinite side) takes the two powers.
         const double ratio = ay / ax;
         if (ratio >= std::numeric_limits<double>::min() && ratio <= std::numeric_limits<double>::max())
-            return ax * Detail::PowerExp2(a * Detail::PowerLog2(ratio));
+            return ax * std::exp2(a * std::log2(ratio));
         return std::pow(ax, 1.0 - a) * std::pow(ay, a);
     });
 }

@@ -27,9 +27,8 @@ public:
     bool SerializeTo(Velmor::Serialization::IWriteDataStream& stream) const override;
     const char* GetTypeId() const override { return ClassId; }
     double Evaluate(double x) const noexcept override;
-    /** Evaluate for the core's samples: the blend's two powers become one, taken in line, the
-        same value but for a few units in the last place. The curve the editor draws stays
-        Evaluate. */
+    /** Evaluate for the core's samples: the blend's two powers become one, the same value but
+        for a few units in the last place. The curve the editor draws stays Evaluate. */
     double EvaluateSample(double x) const noexcept;
     Velmor::Math::IFunction* Clone() const override { return new CTransferFunction(*this); }
     /** A missing value keeps its member; answers whether "maxValue" was read. The effective shape

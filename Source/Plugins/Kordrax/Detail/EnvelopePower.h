@@ -7,10 +7,10 @@
 namespace PluginsFilters::Detail
 {
 
-/** The tables of the power's halves, built once for the process: for each of 256 pieces of a
+/** The tables of the envelope's power, built once for the process: for each of 256 pieces of a
     mantissa its centre's reciprocal and that reciprocal's −log2, and 2^(i/256) less i in its low
     exponent bits. */
-struct SPowerTables
+struct SEnvelopePowerTables
 {
     static constexpr int kBits = 8;
     static constexpr int kSize = 1 << kBits;
@@ -19,22 +19,22 @@ struct SPowerTables
     std::uint64_t power[kSize];
 };
 
-SPowerTables BuildPowerTables() noexcept;
+SEnvelopePowerTables BuildEnvelopePowerTables() noexcept;
 /** Made when the library loads, before any block: the audio thread only reads it. */
-inline const SPowerTables kPowerTables = BuildPowerTables();
+inline const SEnvelopePowerTables kEnvelopePowerTables = BuildEnvelopePowerTables();
 
-/** The halves of a power, base^e = PowerExp2(e · PowerLog2(base)), within 3e-14 of pow for bases
-    from 2^-60 to 2^60: a bent envelope step's, which sits on the envelope's feedback loop, each
-    sample's waiting for the last one's, and the shape blend's, taken for every shaped sample.
-    Written out in line, each half a table read and a short polynomial, they take half the
-    library's instructions and none of its calls or checks. */
+/** The halves of a bent envelope step's power, base^e = EnvelopeExp2(e · EnvelopeLog2(base)),
+    within 3e-14 of pow for bases from 2^-60 to 2^60. The power sits on the envelope's feedback
+    loop, each sample's waiting for the last one's: written out in line, each half a table read
+    and a short polynomial, they take half the library's instructions and none of its calls or
+    checks. */
 
 /** log2 of a normal positive finite base, to 1e-14. */
-inline double PowerLog2(double base) noexcept
+inline double EnvelopeLog2(double base) noexcept
 {
-    constexpr int kBits = SPowerTables::kBits;
-    constexpr int kSize = SPowerTables::kSize;
-    const SPowerTables& tables = kPowerTables;
+    constexpr int kBits = SEnvelopePowerTables::kBits;
+    constexpr int kSize = SEnvelopePowerTables::kSize;
+    const SEnvelopePowerTables& tables = kEnvelopePowerTables;
     // base = 2^k · z, z in [0.6875, 1.375), and z · the inverse of its piece = 1 + r, |r| < 2^-9.
     constexpr std::uint64_t kOffset = 0x3fe6000000000000ull;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(base);
@@ -55,10 +55,10 @@ inline double PowerLog2(double base) noexcept
 }
 
 /** 2^y to 1e-15 relative; beyond ±1000, where a result may leave the normal range, the library's. */
-inline double PowerExp2(double y) noexcept
+inline double EnvelopeExp2(double y) noexcept
 {
-    constexpr int kBits = SPowerTables::kBits;
-    constexpr int kSize = SPowerTables::kSize;
+    constexpr int kBits = SEnvelopePowerTables::kBits;
+    constexpr int kSize = SEnvelopePowerTables::kSize;
     if (!(std::fabs(y) < 1000.0))
         return std::exp2(y);
     // y = n/256 + s, |s| <= 1/512: the shift leaves n in the low bits of the sum.
@@ -66,7 +66,7 @@ inline double PowerExp2(double y) noexcept
     const double shifted = y + kShift;
     const std::uint64_t n = std::bit_cast<std::uint64_t>(shifted);
     const double s = y - (shifted - kShift);
-    const double scale = std::bit_cast<double>(kPowerTables.power[n % kSize] + (n << (52 - kBits)));
+    const double scale = std::bit_cast<double>(kEnvelopePowerTables.power[n % kSize] + (n << (52 - kBits)));
     // 2^s − 1 to s^4.
     constexpr double kB1 = 0.6931471805599453;   // ln 2
     constexpr double kB2 = 0.2402265069591007;   // ln² 2 / 2

@@ -1,12 +1,12 @@
-#include "Plugins/Kordrax/Detail/PowerHalves.h"
+#include "Plugins/Kordrax/Detail/EnvelopePower.h"
 
 namespace PluginsFilters::Detail
 {
 
-SPowerTables BuildPowerTables() noexcept
+SEnvelopePowerTables BuildEnvelopePowerTables() noexcept
 {
-    constexpr int kSize = SPowerTables::kSize;
-    SPowerTables tables{};
+    constexpr int kSize = SEnvelopePowerTables::kSize;
+    SEnvelopePowerTables tables{};
     for (int i = 0; i < kSize; ++i)
     {
         // The pieces of [0.6875, 1) are 1/512 wide, those of [1, 1.375) 1/256.
@@ -16,7 +16,7 @@ SPowerTables BuildPowerTables() noexcept
         tables.inverse[i] = 1.0 / (start + 0.5 * width);
         tables.logOfInverse[i] = -std::log2(tables.inverse[i]);
         tables.power[i] = std::bit_cast<std::uint64_t>(std::exp2(static_cast<double>(i) / kSize)) -
-                          (static_cast<std::uint64_t>(i) << (52 - SPowerTables::kBits));
+                          (static_cast<std::uint64_t>(i) << (52 - SEnvelopePowerTables::kBits));
     }
     return tables;
 }

@@ -1,4 +1,4 @@
-#include "Plugins/Kordrax/Detail/PowerHalves.h"
+#include "Plugins/Kordrax/Detail/EnvelopePower.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 namespace
 {
 
-using PluginsFilters::Detail::PowerExp2;
-using PluginsFilters::Detail::PowerLog2;
+using PluginsFilters::Detail::EnvelopeExp2;
+using PluginsFilters::Detail::EnvelopeLog2;
 
 double Power(double base, double exponent)
 {
-    return PowerExp2(exponent * PowerLog2(base));
+    return EnvelopeExp2(exponent * EnvelopeLog2(base));
 }
 
 } // namespace
@@ -22,7 +22,7 @@ double Power(double base, double exponent)
 // Mantissas across their range, each table piece's edges among them, over the exponents the
 // envelope's shapes take: from 2^-60 to 2^60 the halves' power is within 3e-14 of pow. Beyond,
 // down to the smallest normal base, the rounding of the exponent e · log2(b) adds its share.
-TEST(PowerHalves, TheHalvesMakePowToWithin3e14)
+TEST(EnvelopePower, TheHalvesMakePowToWithin3e14)
 {
     const auto error = [](double b, double e) {
         const double exact = std::pow(b, e);
@@ -48,20 +48,20 @@ TEST(PowerHalves, TheHalvesMakePowToWithin3e14)
     EXPECT_LT(worstFar, 3e-16);
     // Exact where the parts are: 1 for a power of 0, powers of two of whole exponents.
     EXPECT_EQ(Power(0.37, 0.0), 1.0);
-    EXPECT_EQ(PowerExp2(3.0), 8.0);
-    EXPECT_EQ(PowerExp2(-999.0), std::ldexp(1.0, -999));
+    EXPECT_EQ(EnvelopeExp2(3.0), 8.0);
+    EXPECT_EQ(EnvelopeExp2(-999.0), std::ldexp(1.0, -999));
 }
 
 // Results that would leave the normal range are the library's own, the smallest normal base's
 // squares and the largest's included.
-TEST(PowerHalves, OutOfTheNormalRangeIsTheLibrarys)
+TEST(EnvelopePower, OutOfTheNormalRangeIsTheLibrarys)
 {
     for (const double y : {-1000.0, -1075.5, -2044.0, 1000.0, 1100.0, std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity()})
-        EXPECT_EQ(PowerExp2(y), std::exp2(y)) << y;
-    EXPECT_TRUE(std::isnan(PowerExp2(std::numeric_limits<double>::quiet_NaN())));
+        EXPECT_EQ(EnvelopeExp2(y), std::exp2(y)) << y;
+    EXPECT_TRUE(std::isnan(EnvelopeExp2(std::numeric_limits<double>::quiet_NaN())));
     const double smallest = std::numeric_limits<double>::min();
-    EXPECT_EQ(Power(smallest, 2.0), std::exp2(2.0 * PowerLog2(smallest)));
-    EXPECT_NEAR(PowerLog2(smallest), -1022.0, 1e-12);
-    EXPECT_NEAR(PowerLog2(std::numeric_limits<double>::max()), 1024.0, 1e-12);
+    EXPECT_EQ(Power(smallest, 2.0), std::exp2(2.0 * EnvelopeLog2(smallest)));
+    EXPECT_NEAR(EnvelopeLog2(smallest), -1022.0, 1e-12);
+    EXPECT_NEAR(EnvelopeLog2(std::numeric_limits<double>::max()), 1024.0, 1e-12);
 }
