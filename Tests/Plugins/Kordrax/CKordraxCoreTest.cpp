@@ -776,6 +776,18 @@ TEST(CKordraxCore, ProcessesRampsAndSettingChangesWithoutAllocating)
         core.Process(block.context);
         variations.ApplyChanges(true);
     }
+    // Held still with the range on and the shapes bent: the blend and the envelope's read-ahead.
+    for (std::size_t i = 0; i < to.size(); ++i)
+    {
+        variations.GetNextSet().GetParams().SetValue(static_cast<int>(i), to[i]);
+        variations.GetNextSet().GetDirtyFlags(0).GetItem(static_cast<int>(i)).SetDirty();
+    }
+    variations.ComputeIncrements(256, nullptr);
+    core.Process(block.context);
+    variations.ApplyChanges(true);
+    block.context.variations = nullptr;
+    for (int i = 0; i < 2; ++i)
+        core.Process(block.context);
     EXPECT_EQ(counter.GetCount(), 0);
     variations.ReleaseValues();
     for (float x : block.out[0])
