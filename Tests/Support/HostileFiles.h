@@ -5,6 +5,7 @@
 // twins in a test's temporary folder, and a runner that bounds the time and memory of a part so
 // that a reader which blocks or reads without end fails the test instead of hanging it.
 #include "Support/AllocationCounter.h"
+#include "Support/ProcessThreads.h"
 
 #include <chrono>
 #include <csignal>
@@ -95,6 +96,11 @@ inline SBoundedRun RunBounded(std::chrono::milliseconds limit, const std::functi
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0)
         return run;
+    // A child forked while another thread holds a lock of the sanitizers' allocator or of a
+    // library (a font map's set-up thread ending) waits on it for ever: the short-lived threads
+    // of what ran before go first, for a while.
+    for (int i = 0; i < 10000 && CountThreads() > 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0)

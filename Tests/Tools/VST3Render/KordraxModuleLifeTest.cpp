@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <dlfcn.h>
 
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "Support/AllocationCounter.h"
 #include "Support/CTemporaryFolder.h"
 #include "Support/HomeFolder.h"
+#include "Support/ProcessThreads.h"
 
 // The bundle's life in one host process: loaded, run, unloaded and loaded again as hosts do when
 // they rescan or reopen a project. This binary keeps the leak check on: whatever the module leaves
@@ -38,18 +38,6 @@ const unsigned char kProcessor[16] = {0x42, 0x04, 0x3F, 0x99, 0xB7, 0xDA, 0x45, 
 
 constexpr int kBlock = 256;
 constexpr int kBlocks = 40;
-
-int CountThreads()
-{
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task"))
-    {
-        while (const dirent* entry = readdir(tasks))
-            count += entry->d_name[0] != '.' ? 1 : 0;
-        closedir(tasks);
-    }
-    return count;
-}
 
 struct SRender
 {
@@ -160,11 +148,11 @@ TEST(KordraxModuleLife, UnloadedAndLoadedAgainRendersTheSameAndLeavesNoThread)
 {
     Velmor::Testing::CTemporaryFolder home;
     Velmor::Testing::UseHomeFolder(home.Path());
-    const int threads = CountThreads();
+    const int threads = Velmor::Testing::CountThreads();
     const SRender first = LoadRenderUnload();
-    EXPECT_EQ(CountThreads(), threads) << "threads of the first load still run";
+    EXPECT_EQ(Velmor::Testing::CountThreads(), threads) << "threads of the first load still run";
     const SRender second = LoadRenderUnload();
-    EXPECT_EQ(CountThreads(), threads);
+    EXPECT_EQ(Velmor::Testing::CountThreads(), threads);
     ASSERT_EQ(first.output.size(), static_cast<std::size_t>(kBlock * kBlocks));
     float peak = 0.0f;
     for (float sample : first.output)
