@@ -764,7 +764,9 @@ TEST(CKordraxCore, ProcessesRampsAndSettingChangesWithoutAllocating)
     std::copy(sine.begin(), sine.end(), block.in[0].begin());
     block.context.variations = &variations;
     Velmor::Testing::CAllocationCounter counter;
-    for (int round = 0; round < 6; ++round)
+    // The last ramp ends on the settings, then held still with the range on and the shapes bent:
+    // the blend and the envelope's read-ahead.
+    for (int round = 0; round < 7; ++round)
     {
         const std::vector<double>& target = round % 2 == 0 ? to : from;
         for (std::size_t i = 0; i < target.size(); ++i)
@@ -776,15 +778,6 @@ TEST(CKordraxCore, ProcessesRampsAndSettingChangesWithoutAllocating)
         core.Process(block.context);
         variations.ApplyChanges(true);
     }
-    // Held still with the range on and the shapes bent: the blend and the envelope's read-ahead.
-    for (std::size_t i = 0; i < to.size(); ++i)
-    {
-        variations.GetNextSet().GetParams().SetValue(static_cast<int>(i), to[i]);
-        variations.GetNextSet().GetDirtyFlags(0).GetItem(static_cast<int>(i)).SetDirty();
-    }
-    variations.ComputeIncrements(256, nullptr);
-    core.Process(block.context);
-    variations.ApplyChanges(true);
     block.context.variations = nullptr;
     for (int i = 0; i < 2; ++i)
         core.Process(block.context);
