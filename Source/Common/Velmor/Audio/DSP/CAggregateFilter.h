@@ -75,7 +75,7 @@ public:
 
     /** One sub-filter with its parameter mappers, its custom-property map, the values of its
         inputs that nothing exports, and its optional bypass manager. */
-    class CFilterItem
+    class alignas(64) CFilterItem
     {
     public:
         CFilterItem();
@@ -215,26 +215,28 @@ public:
         /** The bypass state from the enable parameter's value at the block's end. */
         void FollowEnableAtBlockEnd(const IConstFilterPropertiesVariations& source) noexcept;
 
-        int mEnableParamIndex = -1;
+        // What a block with changes reads of every sub-filter it walks comes first, on one cache
+        // line: the sub-filter, its switch and how its enable value is read.
+        Core::TOwnership<IFilter> mFilter;
         std::unique_ptr<CFilterBypassManager> mBypassManager;
-        std::vector<CFilterParamMapper> mParamMappers;
-        std::vector<int> mPropertiesMap;
+        EnableTest mEnableTest = nullptr;
+        int mEnableParamIndex = -1;
         bool mRefreshAll = true;
         bool mBypassed = false;
         bool mTakesObjects = true;
         /** The sub-filter's input strings, curves, surfaces and custom properties, counted at the
             aggregate's Init with mTakesObjects; asked again while not known. */
         bool mObjectCountsKnown = false;
-        int mObjectCounts[4] = {0, 0, 0, 0};
         /** Every mapper j reads the aggregate's input mContiguousBase + j, as found at the
             aggregate's Init; -1 when not (or not known since building changed the mappers). */
         int mContiguousBase = -1;
         /** Every mapper with a source reads an input below this one (0: none has a source), as
             found at the aggregate's Init; -1 when not known. */
         int mSourcesEnd = -1;
-        EnableTest mEnableTest = nullptr;
+        std::vector<CFilterParamMapper> mParamMappers;
+        std::vector<int> mPropertiesMap;
+        int mObjectCounts[4] = {0, 0, 0, 0};
         CFilterProperties mOwnValues;
-        Core::TOwnership<IFilter> mFilter;
     };
 
     /** reservedCount: the sub-filters the derived class will add. */
@@ -414,11 +416,15 @@ protected:
         a sub-filter's block is as a block without variations; the switch is not touched. False
         when the flags could not be read once for all (the sub-filter is then mapped as usual). */
     bool LeavesSubFilterAlone(int index, const IConstFilterPropertiesVariations& source) noexcept;
-    /** LeavesSubFilterAlone once KnowsBlockChanges answered true for this block. */
-    [[gnu::always_inline]] bool LeavesKnownSubFilterAlone(int index) const noexcept
+    /** LeavesSubFilterAlone once KnowsBlockChanges answered true for this block. runsInLine: the
+        caller knows the sub-filter's manager runs it in line, so that it is switched on (its
+        manager is then not read). */
+    [[gnu::always_inline]] bool LeavesKnownSubFilterAlone(int index, bool runsInLine = false) const noexcept
     {
+        if (mTakingItems[static_cast<std::size_t>(index)] != 0)
+            return false;
         const CFilterItem& item = *mItems[static_cast<std::size_t>(index)];
-        if (mTakingItems[static_cast<std::size_t>(index)] != 0 || item.mRefreshAll || item.mFilter.Get() == nullptr)
+        if (item.mRefreshAll || item.mFilter.Get() == nullptr)
             return false;
         if (item.mEnableParamIndex < 0 || !item.mBypassManager)
             return true;
@@ -427,7 +433,7 @@ protected:
             return true;
         const double value = next.GetData()[item.mEnableParamIndex];
         const bool on = item.EnabledBy(value);
-        return on == item.mBypassManager->IsActive() && on == !item.mBypassed;
+        return on == (runsInLine || item.mBypassManager->IsActive()) && on == !item.mBypassed;
     }
     /** [audio thread] A block starts: the flags of its variations are read again, once for all
         sub-filters, by the first MapSubFilterVariations. */

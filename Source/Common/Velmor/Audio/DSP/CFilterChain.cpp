@@ -602,7 +602,8 @@ bool CFilterChain::RunChangedInPlace(int first, const CProcessContext& context) 
         const int index = static_cast<int>(&counts - table);
         if (index < first)
             continue;
-        if (!LeavesKnownSubFilterAlone(index))
+        // A sub-filter run in line is switched on: its manager need not be read to know it.
+        if (!LeavesKnownSubFilterAlone(index, inLine[k] != nullptr))
             ProcessSubFilter(index, context);
         else if (mDirect)
             RunEntry(counts, inLine[k], counts.outputs == 0 ? sink : plain);

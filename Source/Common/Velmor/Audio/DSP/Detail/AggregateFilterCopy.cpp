@@ -37,12 +37,12 @@ void Repoint(
 } // namespace
 
 CAggregateFilter::CFilterItem::CFilterItem(const CFilterItem& other)
-    : mEnableParamIndex(other.mEnableParamIndex),
-      mParamMappers(other.mParamMappers),
-      mPropertiesMap(other.mPropertiesMap),
+    : mEnableTest(other.mEnableTest),
+      mEnableParamIndex(other.mEnableParamIndex),
       mRefreshAll(other.mRefreshAll),
       mBypassed(other.mBypassed),
-      mEnableTest(other.mEnableTest)
+      mParamMappers(other.mParamMappers),
+      mPropertiesMap(other.mPropertiesMap)
 {
     if (const IFilter* filter = other.mFilter.Get())
     {
