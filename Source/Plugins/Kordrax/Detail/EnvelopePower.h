@@ -23,11 +23,11 @@ SEnvelopePowerTables BuildEnvelopePowerTables() noexcept;
 /** Made when the library loads, before any block: the audio thread only reads it. */
 inline const SEnvelopePowerTables kEnvelopePowerTables = BuildEnvelopePowerTables();
 
-/** The halves of a bent envelope step's power, base^e = EnvelopeExp2(e · EnvelopeLog2(base)),
-    within 3e-14 of pow for bases from 2^-60 to 2^60. The power sits on the envelope's feedback
-    loop, each sample's waiting for the last one's: written out in line, each half a table read
-    and a short polynomial, they take half the library's instructions and none of its calls or
-    checks. */
+// The halves of a bent envelope step's power, base^e = EnvelopeExp2(e · EnvelopeLog2(base)),
+// within 3e-14 of pow for bases from 2^-60 to 2^60. The power sits on the envelope's feedback
+// loop, each sample's waiting for the last one's: written out in line, each half a table read
+// and a short polynomial, they take half the library's instructions and none of its calls or
+// checks.
 
 /** log2 of a normal positive finite base, to 1e-14. */
 inline double EnvelopeLog2(double base) noexcept
